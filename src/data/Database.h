@@ -1,0 +1,72 @@
+#pragma once
+#include "Errors.h"
+#include "Param.h"
+#include "Value.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
+
+class Query;
+
+// Owns a PGresult.
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// One database connection, registered by alias (matched without regard to case).
+// It either attaches a PGconn* it never closes, or opens its own connection from
+// its parameter list ("NAME=value" lines) and then runs afterConnect.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(const QString &aliasName, QObject *parent = nullptr);
+    ~Database() override;
+
+    static Database *byAlias(const QString &aliasName);
+
+    QString aliasName() const { return m_alias; }
+
+    // Connection parameters as "NAME=value" lines. For an own connection:
+    // "SERVER NAME" is a libpq connection string (host=... dbname=...), "USER NAME"
+    // and "PASSWORD" the login.
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList &lines) { m_params = lines; }
+    QString param(const QString &name) const; // value of NAME=..., empty when missing
+
+    void attach(PGconn *handle); // not owned; afterConnect does not run
+    void detach();               // forgets an attached handle, never closes it
+    void open();                 // own connection, then afterConnect
+    void close();                // closes an own connection, detaches an attached one
+    bool connected() const { return m_conn != nullptr; }
+    bool attached() const { return m_attached; }
+    PGconn *handle(); // connects on demand (open()) when not connected
+
+    std::function<void(Database &)> afterConnect;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // One statement through the extended protocol. Parameters are $1..$n.
+    // Server errors throw EDatabaseError.
+    ResultPtr exec(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {});
+
+    // Datasets on this connection (Query registers itself), closed by closeDataSets().
+    void registerDataSet(Query *q);
+    void unregisterDataSet(Query *q);
+    void closeDataSets();
+
+private:
+    QString m_alias;
+    QStringList m_params;
+    PGconn *m_conn = nullptr;
+    bool m_attached = false;
+    QList<Query *> m_dataSets;
+};
+
