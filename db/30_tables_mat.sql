@@ -239,14 +239,14 @@ create table vexor_mat.conta_corrente_estoque (
 create index conta_corrente_estoque_saldo_ix
   on vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo)
   include (operacao, quantidade);
-create index conta_corrente_estoque_mat_data_ix
+-- Priced entries, for the average cost.
+create index conta_corrente_estoque_custo_ix
   on vexor_mat.conta_corrente_estoque (codigo_material, data_saldo)
-  include (operacao, especie, quantidade, valor_unitario, codigo_almoxarifado);
+  include (codigo_almoxarifado, quantidade, valor_unitario)
+  where operacao = 'E' and valor_unitario > 0;
 create index conta_corrente_estoque_oc_ix
   on vexor_mat.conta_corrente_estoque (codigo_objeto_custo, codigo_material, data_saldo)
   where especie = 'REQ' and operacao = 'S';
-create index conta_corrente_estoque_doc_ix
-  on vexor_mat.conta_corrente_estoque (especie, documento);
 
 -- Consumption quota of a material for a cost object and year. quantidade is the
 -- quota of one period of tipo_cota: M month, B two months, T quarter, S half
@@ -509,3 +509,51 @@ create table vexor_mat.solicitacao_compra_anexos (
 );
 create index solicitacao_compra_anexos_sol_ix
   on vexor_mat.solicitacao_compra_anexos (ano_solicitacao, numero_solicitacao);
+
+-- Links to the other schemas ---------------------------------------------------
+-- Columns that may legitimately hold 0 or a code of another register (a fleet
+-- order, an employee 0 written by the item window, a customer typed without
+-- check) carry no foreign key.
+
+alter table vexor_mat.almoxarifado
+  add foreign key (codigo_empresa) references vexor_fis.empresa,
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo;
+alter table vexor_mat.grupo
+  add foreign key (codigo_empenho) references vexor_ger.empenho,
+  add foreign key (conta_contabil) references vexor_ger.empenho;
+alter table vexor_mat.parametro_materiais
+  add foreign key (codigo_empresa) references vexor_fis.empresa;
+alter table vexor_mat.grupo_objeto_empenho
+  add foreign key (codigo_empenho) references vexor_ger.empenho,
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo;
+alter table vexor_mat.grupo_conta_contabil
+  add foreign key (codigo_empresa) references vexor_fis.empresa,
+  add foreign key (conta_estoque) references vexor_fis.conta_contabil;
+alter table vexor_mat.cota_consumo
+  add foreign key (codigo_empresa) references vexor_fis.empresa,
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo;
+alter table vexor_mat.conta_corrente_estoque
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo;
+alter table vexor_mat.requisicao
+  add foreign key (codigo_empresa) references vexor_fis.empresa,
+  add foreign key (id_bem) references vexor_fis.bem;
+alter table vexor_mat.item_requisicao
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo,
+  add foreign key (codigo_empenho) references vexor_ger.empenho,
+  add foreign key (id_bem) references vexor_fis.bem;
+alter table vexor_mat.devolucao
+  add foreign key (codigo_empresa) references vexor_fis.empresa;
+alter table vexor_mat.item_devolucao
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo;
+alter table vexor_mat.nota_entrada
+  add foreign key (codigo_empresa) references vexor_fis.empresa;
+alter table vexor_mat.objeto_custo_item_entrada
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo,
+  add foreign key (num_os_manutencao_industrial) references vexor_man.ordem_servico;
+alter table vexor_mat.ordem_compra
+  add foreign key (codigo_empresa) references vexor_fis.empresa;
+alter table vexor_mat.solicitacao_compra
+  add foreign key (codigo_empresa) references vexor_fis.empresa,
+  add foreign key (codigo_objeto_custo) references vexor_ger.objeto_custo,
+  add foreign key (codigo_objeto_custo_orcamento) references vexor_ger.objeto_custo,
+  add foreign key (codigo_empenho) references vexor_ger.empenho;

@@ -3,6 +3,7 @@
 #include "Param.h"
 #include "Value.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -53,9 +54,14 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    // One statement through the extended protocol. Parameters are $1..$n.
+    // One statement through the extended protocol. Parameters are $1..$n, sent as
+    // text of unknown type (QByteArray as binary bytea) so the statement's context
+    // decides their type. `types` says what a value means: where the context leaves
+    // a typed parameter as plain text (`select :x`), it is sent with that type.
     // Server errors throw EDatabaseError.
     ResultPtr exec(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {});
+    // Rows touched by the statement of a result (PQcmdTuples).
+    static int rowsAffected(const PGresult *r);
 
     // Datasets on this connection (Query registers itself), closed by closeDataSets().
     void registerDataSet(Query *q);
@@ -63,10 +69,15 @@ public:
     void closeDataSets();
 
 private:
+    QVector<Oid> paramOids(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types);
+    void checkResult(PGresult *r) const;
+    [[noreturn]] void throwConnectionError(const QString &what) const;
+
     QString m_alias;
     QStringList m_params;
     PGconn *m_conn = nullptr;
     bool m_attached = false;
     QList<Query *> m_dataSets;
+    QHash<QString, QVector<Oid>> m_inferred; // statement + typed params -> OIDs to send
 };
 

@@ -27,12 +27,14 @@ public:
     bool isNull() const;
     void clear() { setValue(Value()); }
 
+    // Text as users write it: decimal comma, dates as dd/MM/yyyy; empty when null.
     QString asString() const;
     double asFloat() const;
     qlonglong asInteger() const;
     QDateTime asDateTime() const;
     bool asBoolean() const;
-    void setAsString(const QString &v); // converted to the field's type; bad text throws Exception
+    // Converted to the field's type; empty text is null; bad text throws Exception.
+    void setAsString(const QString &v);
     void setAsFloat(double v) { setValue(v); }
     void setAsInteger(qlonglong v) { setValue(v); }
     void setAsDateTime(const QDateTime &v) { setValue(v); }
@@ -56,6 +58,7 @@ public:
     std::function<void(Field &, const Value &)> onValidate; // before; throw to refuse
 
 private:
+    friend class Query;
     Query *m_dataSet;
     int m_index;
     QString m_name, m_label;

@@ -90,6 +90,7 @@ public:
 
     // Cached updates: with an update object, posted changes wait in a cache.
     void setUpdateObject(UpdateSQL *u) { m_update = u; }
+    // With an update object posted rows wait in the cache; without one, edits stay in memory only.
     UpdateSQL *updateObject() const { return m_update; }
     bool updatesPending() const;
     void applyUpdates();  // runs the statements row by row; a modify or delete touching no row throws
@@ -122,6 +123,14 @@ private:
     Value currentOldValue(int column) const;
     void writeCurrent(int column, const Value &v);
     void scrolled();
+    void checkActive() const;
+    void checkBrowse(); // a pending edit is posted (or cancelled when untouched) before moving
+    void beginInsert(bool atEnd);
+    void buildFields();
+    void toBrowse();
+    void clearModified();
+    ResultPtr runStatement();
+    bool notifying() const { return m_disabled == 0; }
 
     QString m_alias = QStringLiteral("Data_Base");
     QStringList m_sql;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QVariant>
 
 // A field or parameter value: null, qlonglong, double, QString, QDate, QDateTime,

@@ -1,0 +1,37 @@
+-- Privileges of the application role. Runs last, so it covers every schema of the suite
+-- (vexor_mat and package schemas included). Guarded: the role may not exist yet when this
+-- file is applied on its own.
+
+SET client_min_messages = warning;
+
+DO $$
+DECLARE
+  s name;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vexor_user') THEN
+    CREATE ROLE vexor_user NOLOGIN;
+  END IF;
+
+  FOR s IN SELECT nspname FROM pg_namespace WHERE nspname LIKE 'vexor%' ORDER BY nspname LOOP
+    EXECUTE format('GRANT USAGE ON SCHEMA %I TO vexor_user', s);
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO vexor_user', s);
+    EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO vexor_user', s);
+    EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO vexor_user', s);
+  END LOOP;
+
+  -- Rights tables are read by the rights routines but only changed by administrators;
+  -- otherwise a user could grant himself any right.
+  REVOKE INSERT, UPDATE, DELETE ON vexor.usuario_empresa, vexor.permissao_usuario,
+                                   vexor.permissao_tela FROM vexor_user;
+
+  -- Session-private tables are reached only through their views, which show each session
+  -- its own rows.
+  REVOKE ALL ON vexor.clausula_in_sessao, vexor.vexor_session_sessao,
+                vexor_fis.inconsistencia_contabilizacao_sessao FROM vexor_user;
+
+  -- Oracle compatibility: DUAL and the orafce functions, and "UPDATE DUAL SET DUMMY = DUMMY".
+  GRANT USAGE ON SCHEMA oracle TO vexor_user;
+  GRANT SELECT, UPDATE ON oracle.dual TO vexor_user;
+  GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA oracle TO vexor_user;
+END
+$$;

@@ -1,0 +1,332 @@
+#include "Database.h"
+#include "PgTypes.h"
+#include "Query.h"
+
+#include <QPointer>
+
+namespace {
+QList<Database *> &registry()
+{
+    static QList<Database *> list;
+    return list;
+}
+
+QString field(const PGresult *r, int code)
+{
+    const char *v = PQresultErrorField(r, code);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+constexpr Oid TextOid = 25;
+
+// Parameter arrays for libpq; keeps the encoded texts alive.
+struct Encoded {
+    QVector<QByteArray> texts;
+    QVector<const char *> values;
+    QVector<int> lengths, formats;
+    QVector<Oid> oids;
+
+    Encoded(const QVector<Value> &params, const QVector<Oid> &explicitOids)
+    {
+        const qsizetype n = params.size();
+        texts.resize(n);
+        values.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        oids.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const Value &v = params[i];
+            const bool blob = v.typeId() == QMetaType::QByteArray;
+            oids[i] = blob ? pgtypes::oidOf(FieldType::Blob) : (i < explicitOids.size() ? explicitOids[i] : 0);
+            formats[i] = blob ? 1 : 0;
+            if (pgtypes::isNull(v)) {
+                values[i] = nullptr;
+                lengths[i] = 0;
+                continue;
+            }
+            texts[i] = pgtypes::toText(v);
+            values[i] = texts[i].constData();
+            lengths[i] = int(texts[i].size());
+        }
+    }
+};
+}
+
+Database::Database(const QString &aliasName, QObject *parent)
+    : QObject(parent), m_alias(aliasName)
+{
+    setObjectName(aliasName);
+    registry().append(this);
+}
+
+Database::~Database()
+{
+    registry().removeOne(this);
+    close();
+}
+
+Database *Database::byAlias(const QString &aliasName)
+{
+    const auto &list = registry();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->m_alias.compare(aliasName, Qt::CaseInsensitive) == 0)
+            return *it;
+    return nullptr;
+}
+
+QString Database::param(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Database::attach(PGconn *handle)
+{
+    close();
+    m_conn = handle;
+    m_attached = true;
+}
+
+void Database::detach()
+{
+    if (m_attached) {
+        m_conn = nullptr;
+        m_attached = false;
+        m_inferred.clear();
+    }
+}
+
+void Database::open()
+{
+    if (m_conn)
+        return;
+    // The server name is a whole libpq connection string; user and password
+    // given apart override what it says.
+    const QByteArray server = param(QStringLiteral("SERVER NAME")).toUtf8();
+    const QByteArray user = param(QStringLiteral("USER NAME")).toUtf8();
+    const QByteArray password = param(QStringLiteral("PASSWORD")).toUtf8();
+    QVector<const char *> keys{"dbname"}, values{server.constData()};
+    if (!user.isEmpty()) {
+        keys << "user";
+        values << user.constData();
+    }
+    if (!password.isEmpty()) {
+        keys << "password";
+        values << password.constData();
+    }
+    keys << "client_encoding" << "application_name";
+    values << "UTF8" << "maintenance";
+    keys << nullptr;
+    values << nullptr;
+    PGconn *c = PQconnectdbParams(keys.constData(), values.constData(), 1);
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        PQfinish(c);
+        throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados."), message, QStringLiteral("08001"));
+    }
+    m_conn = c;
+    m_attached = false;
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::close()
+{
+    if (!m_conn)
+        return;
+    if (!m_attached)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_attached = false;
+    m_inferred.clear();
+}
+
+PGconn *Database::handle()
+{
+    if (!m_conn)
+        open();
+    return m_conn;
+}
+
+void Database::startTransaction()
+{
+    if (inTransaction())
+        throw Exception(QStringLiteral("Já existe uma transação em andamento no banco de dados '%1'.").arg(m_alias));
+    exec(QStringLiteral("BEGIN"));
+}
+
+void Database::commit()
+{
+    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        // COMMIT of a failed transaction silently rolls back; say so instead.
+        exec(QStringLiteral("ROLLBACK"));
+        throw EDatabaseError(QStringLiteral("A transação foi desfeita por um erro anterior; nada foi gravado."),
+                             {}, QStringLiteral("25P02"));
+    }
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        return;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+bool Database::inTransaction() const
+{
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+void Database::throwConnectionError(const QString &what) const
+{
+    const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    throw EDatabaseError(message.isEmpty() ? what : message);
+}
+
+void Database::checkResult(PGresult *r) const
+{
+    if (!r)
+        throwConnectionError(QStringLiteral("Sem resposta do servidor."));
+    switch (PQresultStatus(r)) {
+    case PGRES_COMMAND_OK:
+    case PGRES_TUPLES_OK:
+    case PGRES_EMPTY_QUERY:
+        return;
+    default:
+        break;
+    }
+    QString message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    PQclear(r);
+    throw EDatabaseError(message, detail, state);
+}
+
+QVector<Oid> Database::paramOids(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types)
+{
+    // Only typed values that the server could take as plain text need a look.
+    QString signature;
+    bool typed = false;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        // A null keeps the type its parameter declares; a value tells its own.
+        FieldType t = i < types.size() ? types[i] : FieldType::Unknown;
+        if (t == FieldType::Unknown)
+            t = pgtypes::typeOf(params[i]);
+        const Oid oid = t == FieldType::Blob ? 0 : pgtypes::oidOf(t);
+        typed = typed || oid != 0;
+        signature += QString::number(oid) + u',';
+    }
+    if (!typed)
+        return {};
+    const QString key = signature + sql;
+    const auto found = m_inferred.constFind(key);
+    if (found != m_inferred.cend())
+        return *found;
+
+    PGconn *c = handle();
+    const QByteArray text = sql.toUtf8();
+    const QStringList oids = signature.split(u',', Qt::SkipEmptyParts);
+    const int n = int(params.size());
+    QVector<Oid> zeros(n, 0), typedOids(n, 0);
+    for (int i = 0; i < n; ++i) {
+        if (params[i].typeId() == QMetaType::QByteArray && !pgtypes::isNull(params[i]))
+            zeros[i] = pgtypes::oidOf(FieldType::Blob);
+        typedOids[i] = oids[i].toUInt() ? oids[i].toUInt() : zeros[i];
+    }
+    // A failed trial must not spoil the caller's transaction.
+    const bool inTx = inTransaction();
+    if (inTx)
+        exec(QStringLiteral("SAVEPOINT maint_param_types"));
+    auto prepare = [&](const QVector<Oid> &types) {
+        PGresult *r = PQprepare(c, "", text.constData(), n, types.constData());
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok && inTx)
+            PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT maint_param_types"));
+        return std::pair<ResultPtr, bool>(ResultPtr(r), ok);
+    };
+    auto finish = [&] {
+        if (inTx)
+            PQclear(PQexec(c, "RELEASE SAVEPOINT maint_param_types"));
+    };
+
+    QVector<Oid> result = zeros;
+    auto [first, firstOk] = prepare(zeros);
+    if (firstOk) {
+        // The server chose text: either the context wants text (`nome = :x`) or
+        // it had none (`select :x`). Only the latter accepts the value's type.
+        ResultPtr described(PQdescribePrepared(c, ""));
+        QVector<Oid> wanted = zeros;
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            if (typedOids[i] != zeros[i] && described && PQparamtype(described.get(), i) == TextOid) {
+                wanted[i] = typedOids[i];
+                any = true;
+            }
+        }
+        if (any && prepare(wanted).second)
+            result = wanted;
+    } else if (prepare(typedOids).second) {
+        result = typedOids; // no context at all: `:a + :b`
+    } else {
+        finish();
+        checkResult(first.release()); // the server's own complaint
+    }
+    finish();
+    if (m_inferred.size() > 1000)
+        m_inferred.clear();
+    m_inferred.insert(key, result);
+    return result;
+}
+
+ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types)
+{
+    PGconn *c = handle();
+    const QVector<Oid> oids = paramOids(sql, params, types);
+    const Encoded e(params, oids);
+    const QByteArray text = sql.toUtf8();
+    PGresult *r = PQexecParams(c, text.constData(), int(params.size()), e.oids.constData(), e.values.constData(),
+                               e.lengths.constData(), e.formats.constData(), 0);
+    checkResult(r);
+    return ResultPtr(r);
+}
+
+int Database::rowsAffected(const PGresult *r)
+{
+    return QByteArray(PQcmdTuples(const_cast<PGresult *>(r))).toInt();
+}
+
+void Database::registerDataSet(Query *q)
+{
+    if (!m_dataSets.contains(q))
+        m_dataSets.append(q);
+}
+
+void Database::unregisterDataSet(Query *q)
+{
+    m_dataSets.removeOne(q);
+}
+
+void Database::closeDataSets()
+{
+    const QList<Query *> open = m_dataSets;
+    for (Query *q : open)
+        q->close();
+}

@@ -1,0 +1,154 @@
+#include "DataFixture.h"
+
+namespace {
+class DatabaseTest : public DataFixture {};
+
+TEST_F(DatabaseTest, AliasIsMatchedWithoutRegardToCase)
+{
+    EXPECT_EQ(Database::byAlias("data_base"), db.get());
+    EXPECT_EQ(Database::byAlias("DATA_BASE"), db.get());
+    EXPECT_EQ(Database::byAlias("outro"), nullptr);
+    Query q; // "Data_Base" unless told otherwise
+    EXPECT_EQ(q.database(), db.get());
+    q.setDatabaseName("Outro");
+    EXPECT_THROW(q.database(), Exception);
+}
+
+TEST_F(DatabaseTest, AttachedConnectionIsNeverClosed)
+{
+    PGconn *host = TestDatabase::instance().connect();
+    {
+        Database borrowed(QStringLiteral("Host"));
+        borrowed.attach(host);
+        EXPECT_TRUE(borrowed.attached());
+        Query q;
+        q.setDatabaseName("host");
+        q.setSqlText("select 1");
+        q.open();
+        borrowed.close();
+        EXPECT_FALSE(borrowed.connected());
+        borrowed.attach(host);
+    } // destroyed while attached
+    EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+    PGresult *r = PQexec(host, "select 41 + 1");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    EXPECT_STREQ(PQgetvalue(r, 0, 0), "42");
+    PQclear(r);
+    PQfinish(host);
+}
+
+TEST_F(DatabaseTest, OwnConnectionRunsAfterConnect)
+{
+    Database own(QStringLiteral("Proprio"));
+    own.setParams({"SERVER NAME=" + TestDatabase::instance().conninfo(), "USER NAME=postgres", "PASSWORD=segredo"});
+    EXPECT_EQ(own.param("user name"), "postgres");
+    int calls = 0;
+    own.afterConnect = [&calls](Database &d) {
+        ++calls;
+        d.exec("select set_config('maint.empresa', '7', false)");
+    };
+    Query q;
+    q.setDatabaseName("PROPRIO");
+    q.setSqlText("select current_setting('maint.empresa') as empresa");
+    q.open(); // connects on demand
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(own.attached());
+    EXPECT_EQ(q["empresa"].asString(), "7");
+    own.close();
+    EXPECT_FALSE(own.connected());
+}
+
+TEST_F(DatabaseTest, FailedConnectionSaysWhyWithoutThePassword)
+{
+    Database own(QStringLiteral("Errado"));
+    own.setParams({"SERVER NAME=" + TestDatabase::instance().conninfo() + " dbname=nao_existe",
+                   "USER NAME=postgres", "PASSWORD=segredo123"});
+    bool ran = false;
+    own.afterConnect = [&ran](Database &) { ran = true; };
+    try {
+        own.open();
+        FAIL() << "connected";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.detail().contains("nao_existe")) << e.detail().toStdString();
+        EXPECT_FALSE(e.message().contains("segredo123"));
+        EXPECT_FALSE(e.detail().contains("segredo123"));
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(own.connected());
+}
+
+TEST_F(DatabaseTest, ServerErrorsCarryMessageDetailAndState)
+{
+    run("create table t_err (id int primary key)");
+    run("insert into t_err values (1)");
+    struct Case {
+        const char *sql;
+        const char *state;
+        const char *message;
+        const char *detail;
+    };
+    const Case cases[] = {
+        {"select 1/0", "22012", "division by zero", ""},
+        {"insert into t_err values (1)", "23505", "duplicate key value violates unique constraint \"t_err_pkey\"",
+         "Key (id)=(1) already exists."},
+        {"selec 1", "42601", "syntax error at or near \"selec\"", ""},
+        {"select 1; select 2", "42601", "cannot insert multiple commands into a prepared statement", ""},
+    };
+    for (const Case &c : cases) {
+        try {
+            run(c.sql);
+            ADD_FAILURE() << c.sql;
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.sqlState(), c.state) << c.sql;
+            EXPECT_EQ(e.message(), c.message) << c.sql;
+            EXPECT_EQ(e.detail(), c.detail) << c.sql;
+        }
+    }
+    Query q;
+    q.setSqlText("select * from nao_existe");
+    EXPECT_THROW(q.open(), EDatabaseError);
+    EXPECT_FALSE(q.active());
+}
+
+TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
+{
+    run("create table t_tx (id int primary key)");
+    EXPECT_FALSE(db->inTransaction());
+    db->startTransaction();
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_THROW(db->startTransaction(), Exception);
+    run("insert into t_tx values (1)");
+    db->rollback();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(scalar("select count(*) from t_tx").toLongLong(), 0);
+
+    db->startTransaction();
+    run("insert into t_tx values (2)");
+    db->commit();
+    EXPECT_EQ(scalar("select count(*) from t_tx").toLongLong(), 1);
+
+    // A commit after a failed statement must not look like success.
+    db->startTransaction();
+    run("insert into t_tx values (3)");
+    EXPECT_THROW(run("insert into t_tx values (2)"), EDatabaseError);
+    EXPECT_THROW(db->commit(), EDatabaseError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(scalar("select count(*) from t_tx").toLongLong(), 1);
+}
+
+TEST_F(DatabaseTest, CloseDataSetsClosesTheQueriesOfTheConnection)
+{
+    Query a, b;
+    a.setSqlText("select 1");
+    b.setSqlText("select 2");
+    a.open();
+    b.open();
+    db->closeDataSets();
+    EXPECT_FALSE(a.active());
+    EXPECT_FALSE(b.active());
+    a.open();
+    { Query c; c.setSqlText("select 3"); c.open(); } // a destroyed query leaves the list
+    db->closeDataSets();
+    EXPECT_FALSE(a.active());
+}
+}
