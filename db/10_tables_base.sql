@@ -13,8 +13,10 @@ SET client_min_messages = warning;
 -- Identifies the current server session uniquely over time: the backend's process id
 -- combined with the moment the backend started (a process id alone is reused later).
 -- Parallel restricted: a parallel worker has a process id of its own.
+-- Runs with the owner's rights: an ordinary role that switched roles would not see its
+-- own backend's start time and would get another id.
 CREATE OR REPLACE FUNCTION vexor.id_sessao() RETURNS text
-LANGUAGE sql STABLE PARALLEL RESTRICTED AS $$
+LANGUAGE sql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT pg_backend_pid()::text || '.' ||
          coalesce((SELECT to_char(s.backend_start, 'YYYYMMDDHH24MISSUS')
                      FROM pg_stat_get_activity(pg_backend_pid()) s),

@@ -111,7 +111,9 @@ SqlParams SqlParams::parse(const QString &text)
             copyTo(end == i ? i + 1 : end);
         } else if (c == u':' && (next == u':' || next == u'=')) {
             copyTo(i + 2);
-        } else if (c == u':' && isIdentStart(next)) {
+        } else if (c == u':' && (isIdentStart(next) || (next.isDigit() && (i == 0 || !isIdentChar(text[i - 1]))))) {
+            // Names may be numbers too (":1"), as the suite's statements use them;
+            // right after a name or number (an array slice a[1:2]) it is no parameter.
             qsizetype j = i + 1;
             while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
                 ++j;

@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"select E'\\' :s', :t", "select E'\\' :s', $1", {"t"}},
         ParseCase{"select :cod_1, :ação from dual", "select $1, $2 from dual", {"cod_1", "ação"}},
         ParseCase{"select a[1:2], :x::int", "select a[1:2], $1::int", {"x"}},
-        ParseCase{"select 1 -- fim :z", "select 1 -- fim :z", {}}));
+        ParseCase{"select 1 -- fim :z", "select 1 -- fim :z", {}},
+        ParseCase{"select f(:1) m from dual where k = :1", "select f($1) m from dual where k = $1", {"1"}}));
 
 class QueryParams : public DataFixture {};
 

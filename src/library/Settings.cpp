@@ -1,0 +1,36 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+QString Settings::configFilePath()
+{
+    const QString explicitPath = qEnvironmentVariable("MAINT_CONFIG");
+    if (!explicitPath.isEmpty())
+        return explicitPath;
+    return QDir::homePath() + QStringLiteral("/.config/maintenance/maintenance.conf");
+}
+
+QString Settings::value(const QString &key)
+{
+    const QByteArray envName = "MAINT_" + key.toUpper().toLatin1();
+    if (qEnvironmentVariableIsSet(envName.constData()))
+        return qEnvironmentVariable(envName.constData());
+
+    QFile file(configFilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';') || line.startsWith('['))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
