@@ -4,11 +4,14 @@
 #include "Query.h"
 #include "Settings.h"
 
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTextStream>
+
+TDataModule_Library *DataModule_Library = nullptr;
 
 namespace {
 // The second language of the translation file (index 1 counted from 0), or the

@@ -51,3 +51,6 @@ private:
     int m_languageId = 1;
     QHash<QString, QString> m_traducoesGrid;
 };
+
+// Created at load, destroyed by LibExit.
+extern TDataModule_Library *DataModule_Library;

@@ -1,0 +1,187 @@
+#include "DataLink.h"
+
+#include "Errors.h"
+#include "Query.h"
+
+namespace {
+// Every live link, so that a query's pending control edits can be written on demand.
+QList<DataLink *> &links()
+{
+    static QList<DataLink *> all;
+    return all;
+}
+const char *const kAutoEdit = "dataLinkAutoEdit";
+}
+
+DataLink::DataLink(QObject *parent) : QObject(parent)
+{
+    links().append(this);
+}
+
+DataLink::~DataLink()
+{
+    links().removeOne(this);
+}
+
+void DataLink::bind(Query *dataSet, const QString &fieldName)
+{
+    detach();
+    m_dataSet = dataSet;
+    m_fieldName = fieldName;
+    attach();
+    emit editingChanged();
+    emit dataChanged();
+}
+
+void DataLink::attach()
+{
+    Query *q = m_dataSet;
+    if (!q)
+        return;
+    auto all = [this] {
+        emit editingChanged();
+        emit dataChanged();
+    };
+    m_connections << connect(q, &Query::layoutChanged, this, all)
+                  << connect(q, &Query::currentChanged, this, all)
+                  << connect(q, &Query::rowInserted, this, all)
+                  << connect(q, &Query::rowRemoved, this, all)
+                  << connect(q, &Query::stateChanged, this, all)
+                  << connect(q, &Query::rowChanged, this,
+                             [this](int row) {
+                                 if (m_dataSet && row == m_dataSet->currentRow())
+                                     emit dataChanged();
+                             })
+                  << connect(q, &Query::fieldChanged, this,
+                             [this](Field *f) {
+                                 if (f && f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
+                                     emit dataChanged();
+                             })
+                  << connect(q, &QObject::destroyed, this, [this] {
+                         m_connections.clear();
+                         emit editingChanged();
+                         emit dataChanged();
+                     });
+}
+
+void DataLink::detach()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+}
+
+Field *DataLink::field() const
+{
+    if (!m_dataSet || !m_dataSet->active() || m_fieldName.isEmpty())
+        return nullptr;
+    return m_dataSet->findField(m_fieldName);
+}
+
+bool DataLink::hasRow() const
+{
+    if (!m_dataSet || !m_dataSet->active())
+        return false;
+    return m_dataSet->state() == DataSetState::Insert || m_dataSet->currentRow() >= 0;
+}
+
+bool DataLink::editing() const
+{
+    return m_dataSet && m_dataSet->isEditing();
+}
+
+bool DataLink::canModify() const
+{
+    Field *f = field();
+    if (!f || f->readOnly || !hasRow())
+        return false;
+    if (editing())
+        return true;
+    return m_dataSet->state() == DataSetState::Browse && autoEdit(m_dataSet) && m_dataSet->updateObject();
+}
+
+bool DataLink::edit()
+{
+    if (editing())
+        return true;
+    if (!canModify())
+        return false;
+    m_dataSet->edit();
+    return editing();
+}
+
+void DataLink::write(const Value &value)
+{
+    Field *f = field();
+    if (!f)
+        throw Exception(QStringLiteral("Campo %1 não encontrado").arg(m_fieldName));
+    if (f->readOnly)
+        throw Exception(QStringLiteral("O campo %1 não pode ser modificado.").arg(f->fieldName()));
+    if (!edit())
+        throw Exception(QStringLiteral("O registro não está em edição."));
+    f = field(); // edit() may have rebuilt the row
+    if (value.isNull() || !value.isValid())
+        f->clear();
+    else
+        f->setValue(value);
+}
+
+void DataLink::writeText(const QString &text)
+{
+    if (text.isEmpty()) {
+        write(Value());
+        return;
+    }
+    Field *f = field();
+    if (!f)
+        throw Exception(QStringLiteral("Campo %1 não encontrado").arg(m_fieldName));
+    if (f->readOnly)
+        throw Exception(QStringLiteral("O campo %1 não pode ser modificado.").arg(f->fieldName()));
+    if (!edit())
+        throw Exception(QStringLiteral("O registro não está em edição."));
+    field()->setAsString(text);
+}
+
+QString DataLink::editText() const
+{
+    Field *f = field();
+    if (!f || !hasRow())
+        return {};
+    if (f->onGetText)
+        return f->onGetText(*f, false);
+    return f->asString();
+}
+
+QString DataLink::displayText() const
+{
+    Field *f = field();
+    if (!f || !hasRow())
+        return {};
+    return f->displayText();
+}
+
+void DataLink::setAutoEdit(Query *dataSet, bool on)
+{
+    if (!dataSet)
+        return;
+    dataSet->setProperty(kAutoEdit, on);
+    for (DataLink *l : std::as_const(links()))
+        if (l->m_dataSet == dataSet)
+            emit l->editingChanged();
+}
+
+bool DataLink::autoEdit(const Query *dataSet)
+{
+    if (!dataSet)
+        return false;
+    const QVariant v = dataSet->property(kAutoEdit);
+    return !v.isValid() || v.toBool();
+}
+
+void DataLink::updateRecord(Query *dataSet)
+{
+    const QList<DataLink *> all = links();
+    for (DataLink *l : all)
+        if (l->m_dataSet == dataSet && l->updateData)
+            l->updateData();
+}

@@ -1,0 +1,140 @@
+#include "QtDialogs.h"
+
+#include "Translations.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+struct ButtonText {
+    Dialogs::Button button;
+    QMessageBox::ButtonRole role;
+    const char *id;
+};
+
+// In the order the boxes show them.
+const ButtonText kButtons[] = {
+    {Dialogs::Yes, QMessageBox::YesRole, "button.yes"},     {Dialogs::No, QMessageBox::NoRole, "button.no"},
+    {Dialogs::Ok, QMessageBox::AcceptRole, "button.ok"},    {Dialogs::Cancel, QMessageBox::RejectRole, "button.cancel"},
+    {Dialogs::Abort, QMessageBox::RejectRole, "button.abort"}, {Dialogs::Retry, QMessageBox::AcceptRole, "button.retry"},
+    {Dialogs::Ignore, QMessageBox::AcceptRole, "button.ignore"},
+};
+
+QMessageBox::Icon iconOf(Dialogs::Kind kind)
+{
+    switch (kind) {
+    case Dialogs::Kind::Information:
+        return QMessageBox::Information;
+    case Dialogs::Kind::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Kind::Error:
+        return QMessageBox::Critical;
+    case Dialogs::Kind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+}
+
+QString QtDialogs::defaultCaption(Kind kind)
+{
+    switch (kind) {
+    case Kind::Information:
+        return Translations::text(QStringLiteral("caption.information"));
+    case Kind::Warning:
+        return Translations::text(QStringLiteral("caption.warning"));
+    case Kind::Error:
+        return Translations::text(QStringLiteral("caption.error"));
+    case Kind::Confirmation:
+        return Translations::text(QStringLiteral("caption.confirmation"));
+    }
+    return {};
+}
+
+Dialogs::Button QtDialogs::message(QWidget *parent, Kind kind, const QString &text, int buttons,
+                                   const QString &caption)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(iconOf(kind), caption.isEmpty() ? defaultCaption(kind) : caption, text, QMessageBox::NoButton,
+                    parent);
+    if (buttons == 0)
+        buttons = Ok;
+    QHash<QAbstractButton *, Button> pressed;
+    QAbstractButton *first = nullptr;
+    for (const ButtonText &b : kButtons) {
+        if (!(buttons & b.button))
+            continue;
+        QPushButton *pb = box.addButton(Translations::text(QString::fromLatin1(b.id)), b.role);
+        pressed.insert(pb, b.button);
+        if (!first)
+            first = pb;
+        if (b.button == Cancel || (b.button == No && !(buttons & Cancel)))
+            box.setEscapeButton(pb);
+    }
+    box.setDefaultButton(static_cast<QPushButton *>(first));
+    if (!box.escapeButton() && pressed.size() == 1)
+        box.setEscapeButton(first);
+    box.exec();
+    return pressed.value(box.clickedButton(), Cancel);
+}
+
+int QtDialogs::execModal(QDialog *window)
+{
+    return window ? window->exec() : QDialog::Rejected;
+}
+
+bool QtDialogs::inputText(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = typed;
+    return ok;
+}
+
+QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                const QString &defaultSuffix)
+{
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // the caller asks in its own words
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+void QtDialogs::openFile(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtDialogs::printFile(const QString &path)
+{
+    QProcess::startDetached(QStringLiteral("lp"), {path});
+}
+
+void QtDialogs::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
+}

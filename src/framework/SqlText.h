@@ -1,0 +1,54 @@
+#pragma once
+#include "Param.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class Query;
+
+// Rules for user text that becomes part of a statement (filter criteria, search
+// words): literals are quoted, names are quoted, dates go through TO_DATE, and
+// the statement runs as one read-only SELECT.
+namespace SqlText {
+
+// 'text' with every apostrophe doubled.
+QString literal(const QString &text);
+// "name" with every double quote doubled.
+QString identifier(const QString &name);
+
+// A date typed in the short format "dd/mm/yyyy" (one-digit day and month accepted);
+// an invalid QDate when the text is no real date.
+QDate parseShortDate(const QString &text);
+// TO_DATE('dd/mm/yyyy', 'DD-MM-YYYY')
+QString toDate(const QDate &date);
+
+// Text fields, date fields and the rest are written differently in a criterion.
+enum class Kind { Text, Date, Other };
+Kind kindOf(FieldType type);
+
+// Throws Exception when a criterion written by the user could end the statement
+// or change data: a statement terminator or comment outside literals, or a word
+// that writes or changes the schema.
+void checkCriterion(const QString &criterion);
+
+// Runs what it guards in a read-only transaction (or a read-only savepoint when a
+// transaction is already open), and always rolls it back: a criterion that calls
+// a writing function fails and leaves nothing behind.
+class ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(Database *db);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+private:
+    Database *m_db;
+    bool m_savepoint = false;
+};
+
+// Opens a query whose text carries user criteria, read-only. All rows are read on
+// open, so the transaction can end right after it.
+void openReadOnly(Query &query);
+}

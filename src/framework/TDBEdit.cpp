@@ -1,0 +1,73 @@
+#include "TDBEdit.h"
+
+#include "Field.h"
+#include "Guard.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+TDBEdit::TDBEdit(QWidget *parent, const QString &name) : QLineEdit(parent), DBControl(this)
+{
+    setObjectName(name);
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    applyReadOnly(effectiveReadOnly());
+}
+
+void TDBEdit::setEditMask(const QString &mask)
+{
+    m_editMask = mask;
+    reset();
+}
+
+void TDBEdit::applyMask()
+{
+    QString mask = m_editMask;
+    if (mask.isEmpty())
+        if (Field *f = field())
+            mask = f->editMask;
+    if (inputMask() != mask)
+        setInputMask(mask);
+}
+
+void TDBEdit::loadValue()
+{
+    applyMask();
+    const bool editing = hasFocus() && !effectiveReadOnly();
+    setText(editing ? dataLink()->editText() : dataLink()->displayText());
+    if (hasFocus())
+        selectAll();
+}
+
+void TDBEdit::writeValue()
+{
+    dataLink()->writeText(text());
+}
+
+void TDBEdit::applyReadOnly(bool readOnly)
+{
+    QLineEdit::setReadOnly(readOnly);
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent *e)
+{
+    Guard::run(this, [&] {
+        if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier && m_searchButton) {
+            e->accept();
+            m_searchButton->click();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    });
+}
+
+void TDBEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    Guard::run(this, [&] { focusEntered(e); });
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    Guard::run(this, [&] { focusLeft(e); });
+}

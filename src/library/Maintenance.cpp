@@ -1,0 +1,106 @@
+#include "Maintenance.h"
+
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "Guard.h"
+#include "Rotinas.h"
+#include "Translations.h"
+#include "U_Datamodule_Library.h"
+#include "U_Erro.h"
+#include "U_Listagem5.h"
+#include "U_Ordem_Servico.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+// A host that is not a Qt program gets an application object of our own.
+QApplication *ownApplication = nullptr;
+
+template <typename T>
+void destroy(T *&global)
+{
+    T *object = global;
+    global = nullptr;
+    delete object;
+}
+}
+
+namespace Maintenance {
+
+void inicia()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "maintenance";
+        static char *argv[] = {name, nullptr};
+        ownApplication = new QApplication(argc, argv);
+    }
+    F_PesquisaGlobal = new TF_PesquisaGlobal;
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2;
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    F_Erro = new TF_Erro;
+    DataModule_Library = new TDataModule_Library;
+    // The list windows' print buttons build their listing reports.
+    InstalaImpressaoListagem();
+    // Dates are shown and typed as dd/mm/yyyy everywhere.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+int idiomaDe(const QString &texto)
+{
+    bool ok = false;
+    const int idioma = texto.trimmed().toInt(&ok);
+    return ok && idioma >= 1 && idioma <= 3 ? idioma : 1;
+}
+
+
+}
+
+// Runs when the host loads the library.
+__attribute__((constructor)) static void carregaBiblioteca()
+{
+    Maintenance::inicia();
+}
+
+extern "C" void DBSync(std::intptr_t, void *pgconn, std::intptr_t)
+{
+    // The exception handler comes first, so a failure below is shown to the user;
+    // no exception may travel into a host that is not C++.
+    if (F_Erro)
+        Guard::setHandler([](QObject *sender, std::exception_ptr e) { F_Erro->Translate(sender, e); });
+    Guard::run(nullptr, [pgconn] {
+        Database *db = DataModule_Library->Database1;
+        db->closeDataSets();
+        db->close();
+        auto *handle = static_cast<PGconn *>(pgconn);
+        db->attach(handle);
+        const QString texto = LeParametrosSessao();
+        db->detach();
+        DataModule_Library->substituiParametros(texto);
+        db->attach(handle);
+        const int idioma = Maintenance::idiomaDe(db->param("LANGUAGE"));
+        DataModule_Library->setLanguageId(idioma);
+        Translations::setLanguage(idioma);
+    });
+}
+
+extern "C" void Ex_F_Ordem_Servico(std::intptr_t, unsigned char modal)
+{
+    Guard::run(nullptr, [modal] {
+        F_Ordem_Servico = new TF_Ordem_Servico;
+        F_Ordem_Servico->ExibirJanela(modal != 0);
+    });
+}
+
+extern "C" void LibExit()
+{
+    destroy(F_PesquisaGlobal);
+    destroy(F_PesquisaGlobal2);
+    destroy(F_PesquisaGlobal5);
+    destroy(F_Erro);
+    destroy(DataModule_Library);
+    Guard::setHandler({});
+}

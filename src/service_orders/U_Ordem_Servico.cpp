@@ -1,0 +1,1047 @@
+#include "U_Ordem_Servico.h"
+
+#include "DBGrid.h"
+#include "Dialogs.h"
+#include "Errors.h"
+#include "Guard.h"
+#include "Query.h"
+#include "RecordTransaction.h"
+#include "Rotinas.h"
+#include "RotinasTela.h"
+#include "SqlText.h"
+#include "TNumEdit.h"
+#include "ToolStrip.h"
+#include "U_Ordem_Servico_Detalhe.h"
+#include "UpdateSQL.h"
+#include "WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+QPointer<TF_Ordem_Servico> F_Ordem_Servico;
+
+namespace {
+
+const QString kMarcador = QStringLiteral("/*FILTRO*/");
+// 0.125 day: the clocks may differ by three hours at most.
+constexpr qint64 kToleranciaRelogioMs = 3 * 60 * 60 * 1000;
+
+// Situation of a list row and its text colour.
+QColor corSituacao(const QString &s, const QPalette &paleta)
+{
+    if (s == u"N")
+        return Qt::red;
+    if (s == u"A")
+        return Qt::blue;
+    if (s == u"P")
+        return QColor(128, 0, 128);
+    if (s == u"E")
+        return paleta.color(QPalette::WindowText);
+    if (s == u"F")
+        return QColor(0, 128, 0);
+    return {};
+}
+
+// Closing comes with its own window; until it exists its button stays disabled
+// whatever the situation allows.
+constexpr bool kEncerramentoDisponivel = false;
+
+} // namespace
+
+// ---- statements ------------------------------------------------------------
+
+QStringList TF_Ordem_Servico::SqlOrdens(bool troca)
+{
+    QStringList s;
+    s << QStringLiteral("SELECT DISTINCT") << QStringLiteral("       TMP.* ,");
+    if (troca)
+        s << QStringLiteral("       DECODE(TEMPO_ESTIMADO,0::numeric,'00:00', "
+                            "TO_CHAR(VEXOR.TRANSFORMA_NUMERO_HORA((TEMPO_ESTIMADO / 60)),'HH24:MI')) TEMPO,");
+    else
+        s << QStringLiteral("       VEXOR.RETORNA_NUMERO_HORA((TEMPO_ESTIMADO / 60)) TEMPO,");
+    // orafce's DECODE takes three pairs at most: five situations need the CASE form.
+    s << QStringLiteral("       CASE TMP.SITUACAO WHEN 'A' THEN 'Aberta' WHEN 'N' THEN 'Nova' WHEN 'E' THEN 'Encerrada' "
+                        "WHEN 'F' THEN 'Fixa' WHEN 'P' THEN 'Pré-Encerrada' END DESCRICAO_SITUACAO")
+      << QStringLiteral("  FROM (SELECT OS.SEQUENCIAL_ORDEM_SERVICO,")
+      << QStringLiteral("               OS.CODIGO_OBJETO_CUSTO,")
+      << QStringLiteral("               SUBSTR(OC.DESCRICAO, 1, 255) DESCRICAO_OBJETO_CUSTO,")
+      << QStringLiteral("               OS.NUMERO_ORDEM_SERVICO,")
+      << QStringLiteral("               SUBSTR(OS.DESCRICAO_ORDEM_SERVICO, 1, 255) DESCRICAO_ORDEM_SERVICO,")
+      << QStringLiteral("               OS.CODIGO_FUNCIONARIO,")
+      << QStringLiteral("               FUN.USERNAME USERNAME_FUNCIONARIO,")
+      << QStringLiteral("               FUN.NOME NOME_FUNCIONARIO,")
+      << QStringLiteral("               OS.SEQUENCIAL_PROVIDENCIA,")
+      << QStringLiteral("               PRO.CODIGO_PROVIDENCIA,")
+      << QStringLiteral("               PRO.DESCRICAO DESCRICAO_PROVIDENCIA,")
+      << QStringLiteral("               OS.SEQUENCIAL_SEGURANCA,")
+      << QStringLiteral("               SEG.CODIGO_SEGURANCA,")
+      << QStringLiteral("               SEG.DESCRICAO DESCRICAO_SEGURANCA,")
+      << QStringLiteral("               OS.SEQUENCIAL_RISCO,")
+      << QStringLiteral("               RIS.CODIGO_RISCO,")
+      << QStringLiteral("               RIS.DESCRICAO DESCRICAO_RISCO,")
+      << QStringLiteral("               OS.SEQUENCIAL_PRIORIDADE,")
+      << QStringLiteral("               PRI.CODIGO_PRIORIDADE,")
+      << QStringLiteral("               PRI.DESCRICAO DESCRICAO_PRIORIDADE,")
+      << QStringLiteral("               OS.SEQUENCIAL_PROCEDIMENTO_PADRAO,")
+      << QStringLiteral("               PP.CODIGO_PROCEDIMENTO_PADRAO,")
+      << QStringLiteral("               PP.DESCRICAO DESCRICAO_PROCEDIMENTO_PADRAO,")
+      << QStringLiteral("               OS.SEQUENCIAL_TIPO_MANUTENCAO,")
+      << QStringLiteral("               TM.CODIGO_TIPO_MANUTENCAO,")
+      << QStringLiteral("               TM.DESCRICAO DESCRICAO_TIPO_MANUTENCAO,")
+      << QStringLiteral("               OS.SEQUENCIAL_OBJETO_INDUSTRIA,")
+      << QStringLiteral("               CAST(OI.NUMERO_TAG AS VARCHAR(20)) CODIGO_OBJETO_INDUSTRIA,")
+      << QStringLiteral("               OI.DESCRICAO DESCRICAO_OBJETO_INDUSTRIA,")
+      << QStringLiteral("               OS.DATA_ABERTURA,")
+      << QStringLiteral("               OS.DATA_ENCERRAMENTO,")
+      << QStringLiteral("               OS.PROPRIA_TERCEIRO,")
+      << QStringLiteral("               DECODE(OS.PROPRIA_TERCEIRO, 'P', 'Própria', 'Terceiro') DESCRICAO_PROPRIA_TERCEIRO,")
+      << QStringLiteral("               OS.INTERNO_EXTERNO,")
+      << QStringLiteral("               DECODE(OS.INTERNO_EXTERNO, 'I', 'Interno', 'Externo') DESCRICAO_INTERNO_EXTERNO,")
+      << QStringLiteral("               OS.OBRA,")
+      << QStringLiteral("               OS.NORMAL_FIXA,")
+      << QStringLiteral("               DECODE(OS.NORMAL_FIXA, 'N', 'Normal', 'Fixa') DESCRICAO_NORMAL_FIXA,")
+      << QStringLiteral("               OS.OBRACIVMEC,")
+      << QStringLiteral("               SUBSTR(OS.OBSERVACAO, 1, 255) OBSERVACAO,")
+      << QStringLiteral("               OS.EMPRESTIMO,")
+      << QStringLiteral("               DECODE(OS.EMPRESTIMO, 1, 'Sim', 'Não') DESCRICA_EMPRESTIMO,")
+      << QStringLiteral("               OS.PRE_ENCERRADO,")
+      << QStringLiteral("               OS.USUARIO,")
+      << QStringLiteral("               OS.USUARIO_ENCERRA,")
+      << QStringLiteral("               OS.USUARIO_PRE_ENCERRA,")
+      << QStringLiteral("               OS.DATA_PRE_ENCERRAMENTO,")
+      << QStringLiteral("               SUBSTR(VEXOR_MAN.SITUACAO_OS(OS.SEQUENCIAL_ORDEM_SERVICO), 1, 1) SITUACAO,")
+      << QStringLiteral("               OS.CODIGO_EMPRESA,")
+      << QStringLiteral("               EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,")
+      << QStringLiteral("               OS.CODIGO_RESPONSAVEL_MANUTENCAO,")
+      << QStringLiteral("               OS.CODIGO_RESPONSAVEL2_MANUTENCAO,")
+      << QStringLiteral("               TO_CHAR(PP.TEMPO_EXECUCAO_PADRAO, 'HH24:MI:SS') HR_EXECUCAO_PADRAO,")
+      << QStringLiteral("               RES.NOME NOME_RESPONSAVEL_MANUTENCAO,")
+      << QStringLiteral("               RH.NOME NOME_RESPONSAVEL2_MANUTENCAO,")
+      << QStringLiteral("               0 FLAG,")
+      << QStringLiteral("               PE.ALERTA,");
+    if (troca)
+        s << QStringLiteral("               OS.DATA_ABERTURA + PE.ALERTA * INTERVAL '1 day' PREVISAO_ENTREGA,");
+    else
+        s << QStringLiteral("               OS.DATA_ABERTURA + NVL(PE.ALERTA, 0) * INTERVAL '1 day' PREVISAO_ENTREGA,");
+    s << QStringLiteral("               PM.TP_MOV_OS_MANUT_INDUSTRIAL,")
+      << QStringLiteral("               OS.HORARIO_PARADA_TOTAL,")
+      << QStringLiteral("               OS.HORARIO_PARADA_PARCIAL,")
+      << QStringLiteral("               SUBSTR(VEXOR.CONVERTE_NUMERO_EM_HORAS(OS.HORARIO_PARADA_TOTAL), 1, 10) DESC_HORARIO_PARADA_TOTAL,")
+      << QStringLiteral("               SUBSTR(VEXOR.CONVERTE_NUMERO_EM_HORAS(OS.HORARIO_PARADA_PARCIAL), 1, 10) DESC_HORARIO_PARADA_PARCIAL,")
+      << QStringLiteral("               VEXOR_MAN_PKG_ORDEM_SERVICO.CONCATENA_MAO_OBRA(OS.SEQUENCIAL_ORDEM_SERVICO) MAO_OBRA,")
+      << QStringLiteral("               MO.TEMPO_ESTIMADO")
+      << QStringLiteral("          FROM VEXOR_MAN.ORDEM_SERVICO OS")
+      << QStringLiteral("          LEFT JOIN VEXOR_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = OS.CODIGO_OBJETO_CUSTO")
+      << QStringLiteral("          JOIN VEXOR_MAN.PROVIDENCIA_OS PRO ON PRO.SEQUENCIAL_PROVIDENCIA = OS.SEQUENCIAL_PROVIDENCIA")
+      << QStringLiteral("          JOIN VEXOR_MAN.SEGURANCA_OS SEG ON SEG.SEQUENCIAL_SEGURANCA = OS.SEQUENCIAL_SEGURANCA")
+      << QStringLiteral("          JOIN VEXOR_MAN.RISCO_SERVICO_OS RIS ON RIS.SEQUENCIAL_RISCO = OS.SEQUENCIAL_RISCO")
+      << QStringLiteral("          JOIN VEXOR_MAN.PRIORIDADE_SERVICO_OS PRI ON PRI.SEQUENCIAL_PRIORIDADE = OS.SEQUENCIAL_PRIORIDADE")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PROCEDIMENTO_PADRAO PP ON PP.SEQUENCIAL_PROCEDIMENTO_PADRAO = OS.SEQUENCIAL_PROCEDIMENTO_PADRAO")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.TIPO_MANUTENCAO_OS TM ON TM.SEQUENCIAL_TIPO_MANUTENCAO = OS.SEQUENCIAL_TIPO_MANUTENCAO")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.SEQUENCIAL_OBJETO_INDUSTRIA = OS.SEQUENCIAL_OBJETO_INDUSTRIA")
+      << QStringLiteral("          JOIN VEXOR_RH.FUNCIONARIO FUN ON FUN.CODIGO_FUNCIONARIO = OS.CODIGO_FUNCIONARIO")
+      << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO RES ON RES.CODIGO_FUNCIONARIO = OS.CODIGO_RESPONSAVEL_MANUTENCAO")
+      << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO RH ON RH.CODIGO_FUNCIONARIO = OS.CODIGO_RESPONSAVEL2_MANUTENCAO")
+      << QStringLiteral("          JOIN VEXOR_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
+      << QStringLiteral("          JOIN VEXOR_MAT.PARAMETRO_MATERIAIS PM ON PM.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PREVENTIVA_OS POS ON POS.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PREVENTIVA_EQUIPAMENTO PE ON PE.SEQUENCIAL_PREVENTIVA_EQUIPAME = POS.SEQUENCIAL_PREVENTIVA_EQUIPAME")
+      // The labour is summed before the join, so the order's row is not repeated per labour row.
+      << QStringLiteral("          LEFT JOIN (SELECT M.SEQUENCIAL_ORDEM_SERVICO,")
+      << QStringLiteral("                            SUM(VEXOR.TRANSFORMA_HORA_MINUTO(M.TEMPO_ESTIMADO)) TEMPO_ESTIMADO")
+      << QStringLiteral("                       FROM VEXOR_MAN.ORDEM_SERV_MAO_OBRA M")
+      << QStringLiteral("                      GROUP BY M.SEQUENCIAL_ORDEM_SERVICO) MO ON MO.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
+      << QStringLiteral("         WHERE TRUNC(OS.DATA_ABERTURA)  BETWEEN :Data_Inicial AND :Data_Final")
+      << QStringLiteral("           AND VEXOR_MAN.SITUACAO_OS(OS.SEQUENCIAL_ORDEM_SERVICO) IN ( SELECT CARACTER FROM VEXOR.CLAUSULA_IN WHERE CHAVE = 1 )")
+      << QStringLiteral("       ) TMP");
+    if (troca)
+        s << QStringLiteral("    WHERE CODIGO_EMPRESA = DECODE(:EMPRESA::integer,0, CODIGO_EMPRESA,:EMPRESA::integer)");
+    s << QStringLiteral("     ") + kMarcador << QStringLiteral("  ORDER BY TMP.NUMERO_ORDEM_SERVICO");
+    return s;
+}
+
+// ---- creation ----------------------------------------------------------------
+
+TF_Ordem_Servico::TF_Ordem_Servico(QWidget *parent) : TF_EntryGrid2(parent)
+{
+    setObjectName(QStringLiteral("F_Ordem_Servico"));
+    setWindowTitle(QStringLiteral("Ordem Serviço"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    Q_Ordem_Servico = new Query(this, QStringLiteral("Q_Ordem_Servico"));
+    Q_Ordem_Servico->setSql(SqlOrdens(false));
+    UpdateSQL_Ordem_Servico = new UpdateSQL(this);
+    UpdateSQL_Ordem_Servico->setObjectName(QStringLiteral("UpdateSQL_Ordem_Servico"));
+    // Saving an order that another user changed since it was read is refused.
+    UpdateSQL_Ordem_Servico->setConflictCheck(QStringLiteral("VEXOR_MAN.ORDEM_SERVICO"),
+                                              {QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")});
+    Q_Ordem_Servico->setUpdateObject(UpdateSQL_Ordem_Servico);
+
+    Q_Troca = new Query(this, QStringLiteral("Q_Troca"));
+    Q_Troca->setSql(SqlOrdens(true));
+
+    Q_Empresa = new Query(this, QStringLiteral("Q_Empresa"));
+    Q_Empresa->setSql({QStringLiteral("select * from("), QStringLiteral("select codigo_empresa,"),
+                       QStringLiteral("       '( '||to_char(codigo_empresa,'09')||' ) '||razao_social razao_social"),
+                       QStringLiteral("from vexor_fis.empresa"),
+                       QStringLiteral("where vexor.permissao_empresa(empresa.codigo_empresa) = 1  "),
+                       QStringLiteral("UNION ALL"), QStringLiteral("select 0,"),
+                       QStringLiteral("       '( 0 ) < Todas > ' razao_social"), QStringLiteral("from dual"),
+                       QString(),
+                       // PostgreSQL 15 wants a name for the sub-select.
+                       QStringLiteral(") EMPRESAS order by razao_social")});
+
+    Q_Anexos = new Query(this, QStringLiteral("Q_Anexos"));
+    Q_Anexos->setSql({QStringLiteral("SELECT AEP.NOME_ARQUIVO,"), QStringLiteral("       AEP.ARQUIVO"),
+                      QStringLiteral("FROM   VEXOR_MAN.ORDEM_SERVICO OS,"),
+                      QStringLiteral("       VEXOR_MAN.ANEXO_EQUIPAMENTO AEP"),
+                      QStringLiteral("WHERE  OS.Sequencial_Ordem_Servico        = :ORDEM_SERVICO"),
+                      QStringLiteral("  AND  AEP.SEQUENCIAL_OBJETO_INDUSTRIA    = :OBJETO_INDUSTRIA")});
+    Q_Anexos->paramByName(QStringLiteral("ORDEM_SERVICO")).setDataType(FieldType::Float);
+    Q_Anexos->paramByName(QStringLiteral("OBJETO_INDUSTRIA")).setDataType(FieldType::Float);
+
+    Q_Ordem_Servico->beforeOpen = [this](Query &q) { Q_Ordem_ServicoBeforeOpen(q); };
+    Q_Ordem_Servico->afterOpen = [this](Query &q) { Q_Ordem_ServicoAfterOpen(q); };
+    Q_Ordem_Servico->afterScroll = [this](Query &q) { Q_Ordem_ServicoAfterScroll(q); };
+    Q_Ordem_Servico->beforeDelete = [this](Query &q) { Q_Ordem_ServicoBeforeDelete(q); };
+    // The statements of the update object, the new-order defaults and the save
+    // checks define the order record and come with the record window.
+    ConfiguraQueryOrdemServico(Q_Ordem_Servico, UpdateSQL_Ordem_Servico, this);
+
+    // Tool strip: the base's filter button is the search.
+    B_Filtro->setText(QStringLiteral("&Localizar"));
+    B_Filtro->setToolTip(QStringLiteral("Localiza Dados"));
+    B_Print->setVisible(false);
+    ToolStrip &ts = toolStrip();
+    b_PreEncerrar = ts.addButton(QStringLiteral("b_PreEncerrar"), QStringLiteral("&Pré-Encerramento"));
+    // Closing, the totals chart and the printout come with their own windows;
+    // until then their buttons are there but disabled and connected to nothing.
+    b_Encerrar = ts.addButton(QStringLiteral("b_Encerrar"), QStringLiteral("En&cerramento"));
+    B_Grafico = ts.addButton(QStringLiteral("B_Grafico"), QStringLiteral("Totais"),
+                             QStringLiteral("Totais de ordens de serviço"));
+    B_ImprimirOS = ts.addButton(QStringLiteral("B_ImprimirOS"), QStringLiteral("&Imprime O.S."),
+                                QStringLiteral("Imprime relatório de conferência"));
+    b_Encerrar->setEnabled(false);
+    B_Grafico->setEnabled(false);
+    B_ImprimirOS->setEnabled(false);
+    btnRequisicao = ts.addButton(QStringLiteral("btnRequisicao"), QStringLiteral("&Requisição"),
+                                 QStringLiteral("Abrir Requisição de Materiais"));
+    Guard::connect(b_PreEncerrar, &QToolButton::clicked, this, [this](bool) { b_PreEncerrarClick(); });
+    Guard::connect(btnRequisicao, &QToolButton::clicked, this, [this](bool) { btnRequisicaoClick(); });
+
+    // Menu: "Exibir" (F3) searches; the base's filter and print items are hidden.
+    Filtro1->setVisible(false);
+    Imprime1->setVisible(false);
+    Exibir1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Exibir1"), QStringLiteral("Exibir"),
+                                 QKeySequence(Qt::Key_F3));
+    Guard::connect(Exibir1, &QAction::triggered, this, [this](bool) { B_FiltroClick(); });
+
+    auto *topo = new QFrame(clientArea());
+    topo->setObjectName(QStringLiteral("Panel_Filtro"));
+    montaFiltros(topo);
+    montaGrid();
+    auto *rodape = new QFrame(clientArea());
+    rodape->setObjectName(QStringLiteral("Panel_Rodape"));
+    montaRodape(rodape);
+    clientLayout()->addWidget(topo);
+    clientLayout()->addWidget(grdTableOrdemServico, 1);
+    clientLayout()->addWidget(rodape);
+
+    // New and open orders at the first showing.
+    ApagaClausulaIn(1);
+    GravaClausulaIn(1, QStringLiteral("A"));
+    GravaClausulaIn(1, QStringLiteral("N"));
+    const QDate hoje = DataHoraServidor().date();
+    deValor1->setDate(hoje.addDays(-30));
+    deValor2->setDate(hoje);
+
+    MainTable = Q_Ordem_Servico;
+    F_Ordem_Servico_Detalhe = new TF_Ordem_Servico_Detalhe(this);
+}
+
+TF_Ordem_Servico::~TF_Ordem_Servico()
+{
+    Timer1->stop();
+    delete F_Ordem_Servico_Detalhe;
+    F_Ordem_Servico_Detalhe = nullptr;
+}
+
+void TF_Ordem_Servico::montaFiltros(QWidget *painel)
+{
+    auto *linha = new QHBoxLayout(painel);
+    linha->setContentsMargins(4, 4, 4, 4);
+
+    auto *situacoes = new QFrame(painel);
+    situacoes->setObjectName(QStringLiteral("gbSituacao"));
+    auto *gs = new QHBoxLayout(situacoes);
+    gs->setContentsMargins(0, 0, 0, 0);
+    auto caixa = [&](const char *nome, const QString &texto, bool marcada) {
+        auto *c = new QCheckBox(texto, situacoes);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setChecked(marcada);
+        gs->addWidget(c);
+        return c;
+    };
+    cbNovas = caixa("cbNovas", QStringLiteral("Novas"), true);
+    cbAbertas = caixa("cbAbertas", QStringLiteral("Abertas"), true);
+    cbPreEncerradas = caixa("cbPreEncerradas", QStringLiteral("Pré-Encerradas"), false);
+    cbEncerradas = caixa("cbEncerradas", QStringLiteral("Encerradas"), false);
+    cbFixas = caixa("cbFixas", QStringLiteral("Fixas"), false);
+    linha->addWidget(situacoes);
+
+    auto rotulo = [&](const QString &texto) { linha->addWidget(new QLabel(texto, painel)); };
+    rotulo(QStringLiteral("Empresa"));
+    DBLookupComboBox1 = new QComboBox(painel);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setMinimumContentsLength(30);
+    linha->addWidget(DBLookupComboBox1);
+
+    rotulo(QStringLiteral("Data Abertura"));
+    auto data = [&](const char *nome) {
+        auto *d = new QDateEdit(painel);
+        d->setObjectName(QString::fromLatin1(nome));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        linha->addWidget(d);
+        return d;
+    };
+    deValor1 = data("deValor1");
+    deValor2 = data("deValor2");
+
+    rotulo(QStringLiteral("Filtro"));
+    ComboCampo = new QComboBox(painel);
+    ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
+    linha->addWidget(ComboCampo);
+    edValor = new QLineEdit(painel);
+    edValor->setObjectName(QStringLiteral("edValor"));
+    edValor->setVisible(false);
+    // Typed in capitals: the column is compared in capitals.
+    connect(edValor, &QLineEdit::textEdited, edValor, [this](const QString &t) {
+        const QString maiusculo = t.toUpper();
+        if (maiusculo != t) {
+            const int cursor = edValor->cursorPosition();
+            edValor->setText(maiusculo);
+            edValor->setCursorPosition(cursor);
+        }
+    });
+    linha->addWidget(edValor);
+    neValor = new TNumEdit(painel, QStringLiteral("neValor"));
+    neValor->setDecimals(0);
+    neValor->setShowSeparator(false);
+    neValor->setValue(0);
+    linha->addWidget(neValor);
+    Guard::connect(ComboCampo, &QComboBox::currentIndexChanged, this, [this](int) { ComboCampoChange(); });
+
+    cbAtualiza = new QCheckBox(QStringLiteral("Atualizar a cada"), painel);
+    cbAtualiza->setObjectName(QStringLiteral("cbAtualiza"));
+    linha->addWidget(cbAtualiza);
+    Tempo = new QSpinBox(painel);
+    Tempo->setObjectName(QStringLiteral("Tempo"));
+    Tempo->setRange(1, 86400);
+    Tempo->setValue(60);
+    linha->addWidget(Tempo);
+    rotulo(QStringLiteral("segundos"));
+    linha->addStretch(1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(60 * 1000);
+    Guard::connect(cbAtualiza, &QCheckBox::clicked, this, [this](bool) { cbAtualizaClick(); });
+    Guard::connect(Tempo, &QSpinBox::valueChanged, this, [this](int) { TempoChange(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Guard::run(this, [this] { Timer1Timer(); }); });
+}
+
+void TF_Ordem_Servico::montaGrid()
+{
+    grdTableOrdemServico = new TDBGrid(clientArea(), QStringLiteral("grdTableOrdemServico"));
+    TDBGrid *g = grdTableOrdemServico;
+    g->setQuery(Q_Ordem_Servico);
+    g->setReadOnly(true);
+
+    // The mark is toggled by this window (alternaMarca), so it stays out of the
+    // order's cached changes and the record checks.
+    GridColumn marca;
+    marca.fieldName = QStringLiteral("FLAG");
+    marca.caption = QStringLiteral("...");
+    marca.checkBox = true;
+    marca.checkedValue = 1;
+    marca.uncheckedValue = 0;
+    marca.readOnly = true;
+    marca.width = 24;
+    g->addColumn(marca);
+    GridColumn numero;
+    numero.fieldName = QStringLiteral("NUMERO_ORDEM_SERVICO");
+    numero.caption = QStringLiteral("Ordem Serviço");
+    numero.displayFormat = QStringLiteral("00000000000");
+    g->addColumn(numero);
+    const QList<QPair<const char *, QString>> colunas = {
+        {"DESCRICAO_ORDEM_SERVICO", QStringLiteral("Descrição Ordem Serviço")},
+        {"DATA_ABERTURA", QStringLiteral("Data Abertura")},
+        {"DATA_ENCERRAMENTO", QStringLiteral("Data Encerramento")},
+        {"DATA_PRE_ENCERRAMENTO", QStringLiteral("Pré-Encerramento")},
+        {"ALERTA", QStringLiteral("Alerta")},
+        {"PREVISAO_ENTREGA", QStringLiteral("Previsão Entrega")},
+        {"CODIGO_FUNCIONARIO", QStringLiteral("Funcionário")},
+        {"NOME_FUNCIONARIO", QStringLiteral("Nome Funcionário")},
+        {"CODIGO_RISCO", QStringLiteral("Risco")},
+        {"DESCRICAO_RISCO", QStringLiteral("Descrição Risco")},
+        {"CODIGO_TIPO_MANUTENCAO", QStringLiteral("Tipo Manutenção")},
+        {"DESCRICAO_TIPO_MANUTENCAO", QStringLiteral("Descrição Tipo Manutenção")},
+        {"CODIGO_PRIORIDADE", QStringLiteral("Prioridade")},
+        {"DESCRICAO_PRIORIDADE", QStringLiteral("Descrição Prioridade")},
+        {"CODIGO_SEGURANCA", QStringLiteral("EPI's")},
+        {"DESCRICAO_SEGURANCA", QStringLiteral("Descrição EPI's")},
+        {"CODIGO_PROVIDENCIA", QStringLiteral("Providência")},
+        {"DESCRICAO_PROVIDENCIA", QStringLiteral("Descrição Providência")},
+        {"CODIGO_PROCEDIMENTO_PADRAO", QStringLiteral("Procedimento")},
+        {"CODIGO_OBJETO_INDUSTRIA", QStringLiteral("Objeto Indústria")},
+        {"DESCRICAO_OBJETO_INDUSTRIA", QStringLiteral("Descrição Objeto Indústria")},
+        {"CODIGO_OBJETO_CUSTO", QStringLiteral("Objeto Custo")},
+        {"DESCRICAO_OBJETO_CUSTO", QStringLiteral("Descrição Objeto Custo")},
+        {"OBRA", QStringLiteral("Obra")},
+        {"OBRACIVMEC", QStringLiteral("CV")},
+        {"DESCRICAO_SITUACAO", QStringLiteral("Situação")},
+        {"USUARIO", QStringLiteral("Usuário Abertura")},
+        {"USUARIO_ENCERRA", QStringLiteral("Usuário Encerramento")},
+        {"USUARIO_PRE_ENCERRA", QStringLiteral("Usuário Pré-Encerramento")},
+    };
+    for (const auto &[campo, titulo] : colunas) {
+        GridColumn c;
+        c.fieldName = QString::fromLatin1(campo);
+        c.caption = titulo;
+        c.readOnly = true;
+        g->addColumn(c);
+    }
+    GridColumn propria;
+    propria.fieldName = QStringLiteral("PROPRIA_TERCEIRO");
+    propria.visible = false;
+    propria.caption = QString(); // no caption
+    g->addColumn(propria);
+    GridColumn situacao;
+    situacao.fieldName = QStringLiteral("SITUACAO");
+    situacao.caption = QStringLiteral("Situação");
+    situacao.visible = false;
+    g->addColumn(situacao);
+    GridColumn maoObra;
+    maoObra.fieldName = QStringLiteral("MAO_OBRA");
+    maoObra.caption = QStringLiteral("Mão de Obra");
+    maoObra.width = 250;
+    g->addColumn(maoObra);
+    GridColumn tempo;
+    tempo.fieldName = QStringLiteral("TEMPO_ESTIMADO");
+    tempo.caption = QStringLiteral("Tempo Estimado");
+    tempo.getText = [](const Value &v) { return TempoEstimadoTexto(v); };
+    tempo.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    g->addColumn(tempo);
+
+    TDBGrid::FooterSummary total;
+    total.fieldName = QStringLiteral("NUMERO_ORDEM_SERVICO");
+    total.kind = SummaryKind::Count;
+    g->addFooterSummary(total);
+
+    // The selected row: white on dark blue whatever its situation.
+    QPalette p = g->palette();
+    p.setColor(QPalette::Highlight, QColor(10, 36, 106));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(10, 36, 106));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
+    g->setPalette(p);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setRowColors([this](int linha) {
+        GridModel::RowColors cores;
+        Query *q = Q_Ordem_Servico;
+        if (!q->active())
+            return cores;
+        if (linha == q->currentRow()) {
+            cores.text = Qt::white;
+            cores.background = QColor(10, 36, 106);
+            return cores;
+        }
+        if (const Field *f = q->findField(QStringLiteral("SITUACAO")))
+            cores.text = corSituacao(q->cell(linha, f->index()).toString(), palette());
+        return cores;
+    });
+
+    // Double click changes (or shows); a title click sorts the list in place (ascending,
+    // then descending); a space on the mark column flips it; other keys locate.
+    Guard::connect(g, &QAbstractItemView::doubleClicked, this,
+                   [this](const QModelIndex &) { grdTableOrdemServicoDblClick(); });
+    Guard::connect(g, &TDBGrid::titleClicked, this, [this](int coluna, const QString &campo) {
+        Field *f = Q_Ordem_Servico->active() ? Q_Ordem_Servico->findField(campo) : nullptr;
+        if (!f)
+            return;
+        m_ordemAscendente = coluna == m_ordemColuna ? !m_ordemAscendente : true;
+        m_ordemColuna = coluna;
+        WaitCursor espera;
+        Q_Ordem_Servico->sortBy(f->index(), m_ordemAscendente);
+    });
+    Guard::connect(g, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
+        if (i.isValid() && i.column() == colunaMarca())
+            alternaMarca(i.row());
+    });
+    Guard::connect(g, &TDBGrid::keyTyped, this, [this](QChar tecla) {
+        TDBGrid *grid = grdTableOrdemServico;
+        if (tecla == u' ' && grid->selectedColumn() == colunaMarca()) {
+            if (grid->currentIndex().isValid())
+                alternaMarca(grid->currentIndex().row());
+            return;
+        }
+        LocalizaNoGrid(grid, tecla);
+    });
+}
+
+void TF_Ordem_Servico::montaRodape(QWidget *painel)
+{
+    auto *linha = new QHBoxLayout(painel);
+    linha->setContentsMargins(4, 2, 4, 2);
+    auto botao = [&](const char *nome, const QString &texto) {
+        auto *b = new QPushButton(texto, painel);
+        b->setObjectName(QString::fromLatin1(nome));
+        linha->addWidget(b);
+        return b;
+    };
+    btnMarcarTodos = botao("btnMarcarTodos", QStringLiteral("Selecionar Todos"));
+    btnDesmarcarTodos = botao("btnDesmarcarTodos", QStringLiteral("Desmarcar Todos"));
+    btnInverterTodos = botao("btnInverterTodos", QStringLiteral("Inverter Seleção"));
+    btnExportaExcel = botao("btnExportaExcel", QStringLiteral("Exportar para Excel"));
+    linha->addStretch(1);
+    Guard::connect(btnMarcarTodos, &QPushButton::clicked, this, [this](bool) { btnMarcarTodosClick(); });
+    Guard::connect(btnDesmarcarTodos, &QPushButton::clicked, this, [this](bool) { btnDesmarcarTodosClick(); });
+    Guard::connect(btnInverterTodos, &QPushButton::clicked, this, [this](bool) { btnInverterTodosClick(); });
+    Guard::connect(btnExportaExcel, &QPushButton::clicked, this, [this](bool) { btnExportaExcelClick(); });
+}
+
+// ---- showing -------------------------------------------------------------------
+
+bool TF_Ordem_Servico::RelogiosDivergem(const QDateTime &servidor, const QDateTime &local)
+{
+    return servidor.addMSecs(-kToleranciaRelogioMs) > local || servidor.addMSecs(kToleranciaRelogioMs) < local;
+}
+
+void TF_Ordem_Servico::ExibirJanela(bool modal)
+{
+    // Both clocks are read before the flag is looked at; a failure here leaves
+    // the window to its caller.
+    const QDateTime servidor = DataHoraServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (!modal) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        showMaximized();
+        return;
+    }
+    // The window goes in every case, also when showing it fails.
+    struct Destroi {
+        TF_Ordem_Servico *w;
+        ~Destroi() { delete w; }
+    } destroi{this};
+    if (RelogiosDivergem(servidor, local)) {
+        Dialogs::instance().message(this, Dialogs::Kind::Warning,
+                                    QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                                    Dialogs::Ok);
+        return;
+    }
+    ShowModal();
+}
+
+void TF_Ordem_Servico::FormShow()
+{
+    TF_EntryGrid2::FormShow();
+
+    {
+        const QSignalBlocker bloqueio(ComboCampo);
+        ComboCampo->clear();
+        for (int c = 0; c < grdTableOrdemServico->columnCount(); ++c)
+            ComboCampo->addItem(grdTableOrdemServico->column(c).caption);
+    }
+    ComboCampo->setCurrentIndex(ComboCampo->count() > 1 ? 1 : 0);
+    ComboCampoChange();
+    if (neValor->isVisible())
+        neValor->setFocus();
+
+    preencheEmpresas();
+}
+
+void TF_Ordem_Servico::preencheEmpresas()
+{
+    Q_Empresa->close();
+    Q_Empresa->open();
+    const QSignalBlocker bloqueio(DBLookupComboBox1);
+    DBLookupComboBox1->clear();
+    Field &codigo = Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA"));
+    Field &nome = Q_Empresa->fieldByName(QStringLiteral("RAZAO_SOCIAL"));
+    for (int r = 0; r < Q_Empresa->recordCount(); ++r)
+        DBLookupComboBox1->addItem(Q_Empresa->cell(r, nome.index()).toString(),
+                                   Q_Empresa->cell(r, codigo.index()).toLongLong());
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(qlonglong(EmpresaAtual())));
+}
+
+// ---- the list query ---------------------------------------------------------------
+
+void TF_Ordem_Servico::Q_Ordem_ServicoBeforeOpen(Query &q)
+{
+    // Midnight of each day: whole days are compared with the truncated opening date.
+    q.paramByName(QStringLiteral("Data_Inicial")).setAsDateTime(deValor1->date().startOfDay());
+    q.paramByName(QStringLiteral("Data_Final")).setAsDateTime(deValor2->date().startOfDay());
+}
+
+void TF_Ordem_Servico::Q_Ordem_ServicoAfterOpen(Query &q)
+{
+    q.fieldByName(QStringLiteral("Numero_Ordem_Servico")).displayFormat = QStringLiteral("00000000000");
+}
+
+bool TF_Ordem_Servico::PermitePreEncerramento(const QString &situacao)
+{
+    return situacao != u"E" && situacao != u"N";
+}
+
+bool TF_Ordem_Servico::PermiteEncerramento(const QString &situacao)
+{
+    return situacao == u"P" || situacao == u"E";
+}
+
+void TF_Ordem_Servico::Q_Ordem_ServicoAfterScroll(Query &)
+{
+    atualizaBotoesSituacao();
+}
+
+void TF_Ordem_Servico::atualizaBotoesSituacao()
+{
+    Query *q = Q_Ordem_Servico;
+    const bool linha = q->active() && q->currentRow() >= 0;
+    const QString situacao = linha ? q->fieldByName(QStringLiteral("SITUACAO")).asString() : QString();
+    b_Encerrar->setEnabled(kEncerramentoDisponivel && PermiteEncerramento(situacao));
+    b_PreEncerrar->setEnabled(PermitePreEncerramento(situacao));
+}
+
+void TF_Ordem_Servico::Q_Ordem_ServicoBeforeDelete(Query &q)
+{
+    if (!q.fieldByName(QStringLiteral("Data_Encerramento")).isNull()) {
+        Dialogs::warning(this, QStringLiteral("Ordem de Serviço Encerrada!"));
+        throw Abort();
+    }
+    if (OS_Preventiva()) {
+        Dialogs::error(this, QStringLiteral("Ordem de Serviço de Preventiva! "));
+        throw Abort();
+    }
+}
+
+bool TF_Ordem_Servico::OS_Preventiva()
+{
+    Query q;
+    q.setSql({QStringLiteral("SELECT SEQUENCIAL_PREVENTIVA_OS"), QStringLiteral("  FROM VEXOR_MAN.PREVENTIVA_OS"),
+              QStringLiteral(" WHERE SEQUENCIAL_ORDEM_SERVICO = :SEQUENCIAL_ORDEM_SERVICO")});
+    q.paramByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"))
+        .setValue(Q_Ordem_Servico->fieldByName(QStringLiteral("Sequencial_Ordem_Servico")).value());
+    q.open();
+    return !q.isEmpty();
+}
+
+// ---- search -------------------------------------------------------------------------
+
+QString TF_Ordem_Servico::CondicaoFiltroTexto(const QString &expressao, const QString &valor)
+{
+    return QStringLiteral(" AND UPPER(") + expressao + QStringLiteral(") LIKE ")
+        + SqlText::literal(QLatin1Char('%') + valor + QLatin1Char('%'));
+}
+
+QString TF_Ordem_Servico::CondicaoFiltroNumero(const QString &expressao, double valor)
+{
+    return QStringLiteral(" AND ") + expressao + QStringLiteral(" = ") + QString::number(valor, 'g', 15);
+}
+
+// The column of the filter as the search's outer level sees it: the situation's
+// text is computed beside TMP, so its expression stands in for its name.
+QString TF_Ordem_Servico::campoDoFiltro() const
+{
+    const int c = ComboCampo->currentIndex();
+    if (c < 0 || c >= grdTableOrdemServico->columnCount())
+        return {};
+    const QString campo = grdTableOrdemServico->fieldName(c);
+    if (campo.compare(QLatin1String("DESCRICAO_SITUACAO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CASE TMP.SITUACAO WHEN 'A' THEN 'Aberta' WHEN 'N' THEN 'Nova' WHEN 'E' THEN 'Encerrada' "
+                              "WHEN 'F' THEN 'Fixa' WHEN 'P' THEN 'Pré-Encerrada' END");
+    if (campo.compare(QLatin1String("TEMPO"), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("TMP.") + campo;
+}
+
+void TF_Ordem_Servico::B_FiltroClick()
+{
+    WaitCursor espera;
+    QString filtro;
+    Q_Ordem_Servico->close();
+    Q_Ordem_Servico->setSql(Q_Troca->sql());
+    ApagaClausulaIn(1);
+    const QList<QPair<QCheckBox *, QString>> situacoes = {{cbNovas, QStringLiteral("N")},
+                                                          {cbAbertas, QStringLiteral("A")},
+                                                          {cbEncerradas, QStringLiteral("E")},
+                                                          {cbFixas, QStringLiteral("F")},
+                                                          {cbPreEncerradas, QStringLiteral("P")}};
+    bool algumaSituacao = false;
+    for (const auto &[caixa, codigo] : situacoes)
+        algumaSituacao = algumaSituacao || caixa->isChecked();
+    // Without a situation the list is empty anyway: the column filter is left out.
+    if (algumaSituacao) {
+        for (const auto &[caixa, codigo] : situacoes)
+            if (caixa->isChecked())
+                GravaClausulaIn(1, codigo);
+        const QString campo = campoDoFiltro();
+        if (!campo.isEmpty()) {
+            if (!edValor->isHidden() && !edValor->text().isEmpty())
+                filtro = CondicaoFiltroTexto(campo, edValor->text());
+            else if (!neValor->isHidden() && neValor->value() != 0)
+                filtro = CondicaoFiltroNumero(campo, neValor->value());
+        }
+    }
+    SubstituiNoSQL(Q_Ordem_Servico, kMarcador, filtro);
+    const QVariant empresa = DBLookupComboBox1->currentData();
+    Q_Ordem_Servico->paramByName(QStringLiteral("empresa")).setAsInteger(empresa.isValid() ? empresa.toLongLong() : 0);
+    Q_Ordem_Servico->paramByName(QStringLiteral("data_inicial")).setAsDateTime(deValor1->date().startOfDay());
+    Q_Ordem_Servico->paramByName(QStringLiteral("data_final")).setAsDateTime(deValor2->date().startOfDay());
+    // The typed value is part of the statement's text: it runs read-only.
+    SqlText::openReadOnly(*Q_Ordem_Servico);
+    atualizaBotoesSituacao();
+}
+
+void TF_Ordem_Servico::ComboCampoChange()
+{
+    const int c = ComboCampo->currentIndex();
+    Field *f = c >= 0 && c < grdTableOrdemServico->columnCount() ? grdTableOrdemServico->gridModel()->field(c) : nullptr;
+    const FieldType tipo = f ? f->dataType() : FieldType::Unknown;
+    const bool numero = tipo == FieldType::Integer || tipo == FieldType::Float;
+    const bool texto = tipo == FieldType::String || tipo == FieldType::Memo;
+    neValor->setVisible(numero);
+    edValor->setVisible(texto);
+    neValor->setValue(0);
+    edValor->clear();
+}
+
+void TF_Ordem_Servico::reabre()
+{
+    WaitCursor espera;
+    Q_Ordem_Servico->close();
+    SqlText::openReadOnly(*Q_Ordem_Servico);
+    atualizaBotoesSituacao();
+}
+
+// ---- automatic refresh ----------------------------------------------------------------
+
+void TF_Ordem_Servico::cbAtualizaClick()
+{
+    Timer1->setInterval(Tempo->value() * 1000);
+    Timer1->stop();
+    if (cbAtualiza->isChecked()) {
+        Timer1->start();
+        B_FiltroClick();
+    }
+}
+
+void TF_Ordem_Servico::TempoChange()
+{
+    Timer1->setInterval(Tempo->value() * 1000);
+}
+
+void TF_Ordem_Servico::Timer1Timer()
+{
+    // Never under an open record window or dialog.
+    if (QApplication::activeWindow() != this)
+        return;
+    reabre();
+}
+
+// ---- record operations ---------------------------------------------------------------
+
+void TF_Ordem_Servico::B_NovoClick()
+{
+    F_Ordem_Servico_Detalhe->NovoRegistro(Q_Ordem_Servico);
+}
+
+void TF_Ordem_Servico::B_AlteraClick()
+{
+    TF_EntryGrid2::B_AlteraClick();
+    if (B_Altera->isEnabled())
+        F_Ordem_Servico_Detalhe->AlteraRegistro(Q_Ordem_Servico);
+    else
+        F_Ordem_Servico_Detalhe->ConsultaRegistro(Q_Ordem_Servico);
+}
+
+void TF_Ordem_Servico::grdTableOrdemServicoDblClick()
+{
+    B_AlteraClick();
+}
+
+void TF_Ordem_Servico::B_ExcluiClick()
+{
+    TF_EntryGrid2::B_ExcluiClick();
+    F_Ordem_Servico_Detalhe->ExcluiRegistro(Q_Ordem_Servico);
+}
+
+void TF_Ordem_Servico::GravaSemValidacao()
+{
+    Query *q = Q_Ordem_Servico;
+    {
+        auto verificacao = std::exchange(q->beforePost, nullptr);
+        struct Religa {
+            Query *q;
+            Query::Event &h;
+            ~Religa() { q->beforePost = std::move(h); }
+        } religa{q, verificacao};
+        if (q->isEditing())
+            q->post();
+    }
+    RecordTransaction transacao(*q->database());
+    try {
+        q->applyUpdates();
+        transacao.commit();
+    } catch (...) {
+        transacao.rollback();
+        // Nothing reached the server: the row shows the stored values again.
+        q->cancelUpdates();
+        throw;
+    }
+    q->commitUpdates();
+}
+
+// ---- pre-closing -----------------------------------------------------------------------
+
+bool TF_Ordem_Servico::transfereEquipamento(const Value &)
+{
+    // The equipment transfer window (TF_Transferencia_Objeto_Custo) is opened
+    // here with the order's sequential and its OK flag returned; until it exists
+    // no transfer is made.
+    return false;
+}
+
+void TF_Ordem_Servico::b_PreEncerrarClick()
+{
+    Query *q = Q_Ordem_Servico;
+    if (OS_Preventiva()) {
+        Dialogs::error(this, QStringLiteral("Ordem de Serviço de Preventiva! "));
+        return;
+    }
+    if (q->fieldByName(QStringLiteral("Sequencial_Tipo_Manutencao")).isNull()) {
+        Dialogs::error(this, QStringLiteral("Ordem de Serviço não possui Tipo de Manutenção! "));
+        return;
+    }
+    const Value sequencial = q->fieldByName(QStringLiteral("Sequencial_Ordem_Servico")).value();
+    bool transferiu = false;
+    if (Dialogs::confirm(this, QStringLiteral("Deseja fazer transferência de equipamento?")) == Dialogs::Yes)
+        transferiu = transfereEquipamento(sequencial);
+
+    const Field &preEncerrado = q->fieldByName(QStringLiteral("Pre_Encerrado"));
+    if (!preEncerrado.isNull() && preEncerrado.asString() != u"0") {
+        if (Dialogs::confirm(this, QStringLiteral("Ordem Serviço pré-encerrada!\nDeseja cancelar o pré-encerramento?"))
+            != Dialogs::Yes)
+            return;
+        q->edit();
+        q->fieldByName(QStringLiteral("Pre_Encerrado")).setValue(QStringLiteral("0"));
+        GravaSemValidacao();
+        // Read after the change is stored: before it the server still says "P".
+        Query s;
+        s.setSql({QStringLiteral("Select vexor_man.situacao_os(:OS) situacao from dual ")});
+        s.paramByName(QStringLiteral("OS")).setValue(sequencial);
+        s.open();
+        if (!s.isEmpty()) {
+            q->edit();
+            q->fieldByName(QStringLiteral("SITUACAO")).setValue(s.fieldByName(QStringLiteral("situacao")).value());
+            GravaSemValidacao();
+        }
+        atualizaBotoesSituacao();
+        return;
+    }
+
+    if (!transferiu
+        && Dialogs::confirm(this, QStringLiteral("Pré-Encerrar Ordem Serviço? ")) != Dialogs::Yes)
+        return;
+    const QString usuario = UsuarioAtual();
+    const QDateTime agora = DataHoraServidor();
+    q->edit();
+    q->fieldByName(QStringLiteral("Pre_Encerrado")).setValue(QStringLiteral("1"));
+    q->fieldByName(QStringLiteral("SITUACAO")).setValue(QStringLiteral("P"));
+    q->fieldByName(QStringLiteral("USUARIO_PRE_ENCERRA")).setValue(usuario);
+    q->fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).setValue(agora);
+    GravaSemValidacao();
+    atualizaBotoesSituacao();
+}
+
+// ---- requisitions -----------------------------------------------------------------------
+
+void TF_Ordem_Servico::btnRequisicaoClick()
+{
+    Query *q = Q_Ordem_Servico;
+    const Field &tipo = q->fieldByName(QStringLiteral("TP_MOV_OS_MANUT_INDUSTRIAL"));
+    if (tipo.isNull()) {
+        Dialogs::warning(this, QStringLiteral("Atenção! Tipo de Movimentação Ordem Serviço Manutenção Industrial, não "
+                                              "informado nos Parâmetros de Materiais, aba \"Tipo de Movimentação\". "
+                                              "Verifique!"));
+        return;
+    }
+    Query t;
+    t.setSql({QStringLiteral(" select t.codigo_tipo_movimentacao, t.descricao, t.informar_ordem_servico, "
+                             "t.ordem_servico, t.operacao "),
+              QStringLiteral("   from vexor_mat.tipo_movimentacao t "),
+              QStringLiteral("  where t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao ")});
+    t.paramByName(QStringLiteral("codigo_tipo_movimentacao")).setValue(tipo.value());
+    t.open();
+    const QString tipoTexto = QStringLiteral("Atenção! Tipo de Movimentação ") + tipo.asString() + QStringLiteral(" - ")
+        + t.fieldByName(QStringLiteral("descricao")).asString();
+    const Field &informa = t.fieldByName(QStringLiteral("informar_ordem_servico"));
+    if (informa.isNull() || informa.asInteger() != 1
+        || t.fieldByName(QStringLiteral("ordem_servico")).asString() != u"I") {
+        Dialogs::warning(this, tipoTexto + QStringLiteral(" não está parametrizado para informar Ordem de Serviço do "
+                                                          "Manutenção Industrial. Verifique!"));
+        return;
+    }
+    if (t.fieldByName(QStringLiteral("operacao")).asString() != u"S") {
+        Dialogs::warning(this, tipoTexto + QStringLiteral(" não está parametrizado como Operação de Saída. Verifique!"));
+        return;
+    }
+    // The movement type is right for the order's requisition. The requisition
+    // list and record windows take over from here once they exist: dates and
+    // movement type copied in, the order's requisition found and opened (or a
+    // new one started).
+}
+
+// ---- marks and export ---------------------------------------------------------------------
+
+int TF_Ordem_Servico::colunaMarca() const
+{
+    return grdTableOrdemServico->columnOfField(QStringLiteral("FLAG"));
+}
+
+// The mark lives only in the list: it is written with neither the update
+// object nor the record checks, so it never becomes a change to store.
+void TF_Ordem_Servico::gravaMarca(int linhaFonte, int valor)
+{
+    Query *q = Q_Ordem_Servico;
+    if (q->currentRow() != linhaFonte)
+        q->setCurrentRow(linhaFonte);
+    q->edit();
+    q->fieldByName(QStringLiteral("FLAG")).setValue(valor);
+    q->post();
+}
+
+namespace {
+// Takes the update object and the before-post handler away from a query for a scope.
+struct SemGravacao {
+    Query *q;
+    UpdateSQL *u;
+    Query::Event antesGravar, aposRolar;
+    explicit SemGravacao(Query *query)
+        : q(query), u(query->updateObject()), antesGravar(std::exchange(query->beforePost, nullptr)),
+          aposRolar(std::exchange(query->afterScroll, nullptr))
+    {
+        q->setUpdateObject(nullptr);
+    }
+    ~SemGravacao()
+    {
+        q->setUpdateObject(u);
+        q->beforePost = std::move(antesGravar);
+        q->afterScroll = std::move(aposRolar);
+    }
+};
+}
+
+void TF_Ordem_Servico::alternaMarca(int linhaGrid)
+{
+    Query *q = Q_Ordem_Servico;
+    const int fonte = grdTableOrdemServico->gridModel()->sourceRow(linhaGrid);
+    if (!q->active() || fonte < 0 || q->isEditing())
+        return;
+    const int coluna = q->fieldByName(QStringLiteral("FLAG")).index();
+    const int atual = q->cell(fonte, coluna).toInt();
+    {
+        SemGravacao sem(q);
+        gravaMarca(fonte, atual == 1 ? 0 : 1);
+    }
+    atualizaBotoesSituacao();
+}
+
+void TF_Ordem_Servico::marca(const std::function<int(int)> &f)
+{
+    Query *q = Q_Ordem_Servico;
+    if (!q->active())
+        return;
+    GridModel *m = grdTableOrdemServico->gridModel();
+    const int coluna = q->fieldByName(QStringLiteral("FLAG")).index();
+    {
+        SemGravacao sem(q);
+        q->disableControls();
+        struct Reativa {
+            Query *q;
+            ~Reativa() { q->enableControls(); }
+        } reativa{q};
+        const int linhas = m->rowCount();
+        for (int r = 0; r < linhas; ++r) {
+            const int fonte = m->sourceRow(r);
+            const int atual = q->cell(fonte, coluna).toInt();
+            const int novo = f(atual);
+            if (novo != atual)
+                gravaMarca(fonte, novo);
+        }
+    }
+    if (m->rowCount() > 0)
+        q->setCurrentRow(m->sourceRow(0));
+    atualizaBotoesSituacao();
+}
+
+void TF_Ordem_Servico::btnMarcarTodosClick()
+{
+    marca([](int) { return 1; });
+}
+
+void TF_Ordem_Servico::btnDesmarcarTodosClick()
+{
+    marca([](int) { return 0; });
+}
+
+void TF_Ordem_Servico::btnInverterTodosClick()
+{
+    marca([](int atual) { return atual == 1 ? 0 : 1; });
+}
+
+void TF_Ordem_Servico::btnExportaExcelClick()
+{
+    Query *q = Q_Ordem_Servico;
+    bool algumaMarcada = false;
+    int coluna = -1;
+    if (q->active()) {
+        coluna = q->fieldByName(QStringLiteral("FLAG")).index();
+        for (int r = 0; r < q->recordCount() && !algumaMarcada; ++r)
+            algumaMarcada = q->cell(r, coluna).toInt() == 1;
+    }
+    if (!algumaMarcada) {
+        ExportaGridExcel(grdTableOrdemServico);
+        return;
+    }
+    TDBGrid *g = grdTableOrdemServico;
+    QPointer<Query> consulta = q;
+    g->setRowFilter([consulta, coluna](int linha) { return consulta && consulta->cell(linha, coluna).toInt() == 1; });
+    struct Limpa {
+        TDBGrid *g;
+        ~Limpa() { g->clearRowFilter(); }
+    } limpa{g};
+    ExportaGridExcel(g);
+}
+
+QString TF_Ordem_Servico::TempoEstimadoTexto(const Value &minutos)
+{
+    // An order without labour has no minutes: the cell stays empty.
+    if (minutos.isNull() || !minutos.isValid())
+        return {};
+    const qlonglong total = qRound64(minutos.toDouble());
+    return QStringLiteral("%1:%2").arg(total / 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,655 @@
+#include "DBGrid.h"
+#include "Database.h"
+#include "FixtureOrdemLista.h"
+#include "Query.h"
+#include "ScriptedDialogs.h"
+#include "TNumEdit.h"
+#include "TestDatabase.h"
+#include "U_Ordem_Servico.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace FixtureOrdemLista;
+using Kind = Dialogs::Kind;
+
+namespace {
+
+// One value of the first row of a statement, as text ("" for null or no row).
+QString valor(PGconn *c, const QString &sql)
+{
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    QString v;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    else if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
+    PQclear(r);
+    return v;
+}
+
+class ListaOrdens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { TestDatabase::instance().exec(sqlCadastros()); }
+
+    void SetUp() override
+    {
+        TestDatabase::instance().exec(sqlApagaOrdens()
+                                      + QStringLiteral("update vexor_mat.parametro_materiais set tp_mov_os_manut_industrial = 2;"));
+        conn = TestDatabase::instance().connect();
+        // The session's company is 2; the list first shows every company anyway.
+        valor(conn, QStringLiteral("select vexor.set_nls_parameters()"));
+        valor(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(2)"));
+        db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        db->attach(conn);
+        dialogs = &ScriptedDialogs::install();
+    }
+    void TearDown() override
+    {
+        delete janela.data();
+        db.reset();
+        PQfinish(conn);
+    }
+
+    // Creates and shows the list (not modal, so the test keeps driving it).
+    TF_Ordem_Servico *abre()
+    {
+        janela = new TF_Ordem_Servico;
+        janela->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(janela.data()));
+        return janela.data();
+    }
+    Query &q() const { return *janela->Q_Ordem_Servico; }
+    // Sequentials of the listed rows, in list order.
+    QList<int> sequenciais() const
+    {
+        QList<int> s;
+        if (!q().active())
+            return s;
+        const int c = q().fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+        for (int r = 0; r < q().recordCount(); ++r)
+            s << q().cell(r, c).toInt();
+        return s;
+    }
+    QList<int> marcas() const
+    {
+        QList<int> s;
+        const int c = q().fieldByName(QStringLiteral("FLAG")).index();
+        for (int r = 0; r < q().recordCount(); ++r)
+            s << q().cell(r, c).toInt();
+        return s;
+    }
+    void vaiPara(int sequencial)
+    {
+        ASSERT_TRUE(q().locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), {sequencial}));
+    }
+    void todasSituacoes(bool marcadas)
+    {
+        for (QCheckBox *c : {janela->cbNovas, janela->cbAbertas, janela->cbPreEncerradas, janela->cbEncerradas,
+                             janela->cbFixas})
+            c->setChecked(marcadas);
+    }
+    void escolheEmpresa(int codigo)
+    {
+        janela->DBLookupComboBox1->setCurrentIndex(janela->DBLookupComboBox1->findData(qlonglong(codigo)));
+    }
+    void escolheColuna(const QString &titulo)
+    {
+        const int i = janela->ComboCampo->findText(titulo);
+        ASSERT_GE(i, 0) << titulo.toStdString();
+        janela->ComboCampo->setCurrentIndex(i);
+    }
+    QString doBanco(const QString &sql) const { return valor(conn, sql); }
+
+    PGconn *conn = nullptr;
+    std::unique_ptr<Database> db;
+    ScriptedDialogs *dialogs = nullptr;
+    QPointer<TF_Ordem_Servico> janela;
+};
+
+// ---- the window and its first showing ------------------------------------------------
+
+TEST_F(ListaOrdens, JanelaTemSeusNomesETextos)
+{
+    TF_Ordem_Servico *w = abre();
+    EXPECT_EQ(w->objectName(), QStringLiteral("F_Ordem_Servico"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ordem Serviço"));
+    const QList<QPair<const char *, QString>> botoes = {
+        {"B_Filtro", QStringLiteral("&Localizar")},        {"b_PreEncerrar", QStringLiteral("&Pré-Encerramento")},
+        {"b_Encerrar", QStringLiteral("En&cerramento")},    {"B_Grafico", QStringLiteral("Totais")},
+        {"B_ImprimirOS", QStringLiteral("&Imprime O.S.")}, {"btnRequisicao", QStringLiteral("&Requisição")},
+    };
+    for (const auto &[nome, texto] : botoes) {
+        auto *b = w->findChild<QToolButton *>(QString::fromLatin1(nome));
+        ASSERT_NE(b, nullptr) << nome;
+        EXPECT_EQ(b->text(), texto) << nome;
+    }
+    EXPECT_FALSE(w->findChild<QToolButton *>(QStringLiteral("B_Print"))->isVisible());
+    // The later issues' buttons are present but disabled.
+    EXPECT_FALSE(w->B_Grafico->isEnabled());
+    EXPECT_FALSE(w->B_ImprimirOS->isEnabled());
+    for (const char *nome : {"Q_Ordem_Servico", "Q_Troca", "Q_Empresa", "Q_Anexos"})
+        EXPECT_NE(w->findChild<Query *>(QString::fromLatin1(nome)), nullptr) << nome;
+    EXPECT_NE(w->findChild<QObject *>(QStringLiteral("UpdateSQL_Ordem_Servico")), nullptr);
+    EXPECT_NE(w->findChild<QObject *>(QStringLiteral("F_Ordem_Servico_Detalhe")), nullptr);
+    auto *exibir = w->findChild<QAction *>(QStringLiteral("Exibir1"));
+    ASSERT_NE(exibir, nullptr);
+    EXPECT_EQ(exibir->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_FALSE(w->findChild<QAction *>(QStringLiteral("Filtro1"))->isVisible());
+    // Both statements keep the filter marker.
+    EXPECT_TRUE(w->Q_Troca->sqlText().contains(QStringLiteral("     /*FILTRO*/")));
+}
+
+TEST_F(ListaOrdens, PrimeiraExibicaoListaNovasEAbertasDeTodasEmpresasNosUltimos30Dias)
+{
+    insereOrdens({{101, QStringLiteral("N"), 1, 1},
+                  {102, QStringLiteral("A"), 2, 10},
+                  {103, QStringLiteral("A"), 1, 30},
+                  {104, QStringLiteral("E"), 1, 2},
+                  {105, QStringLiteral("P"), 2, 2},
+                  {106, QStringLiteral("F"), 2, 2},
+                  {107, QStringLiteral("N"), 1, 31}});
+    TF_Ordem_Servico *w = abre();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 102, 103}));
+    // The company choice shows the session's company although every company is listed.
+    EXPECT_EQ(w->DBLookupComboBox1->currentData().toInt(), 2);
+    EXPECT_TRUE(w->DBLookupComboBox1->findText(QStringLiteral("( 0 ) < Todas > ")) >= 0);
+    // to_char(2, '09') leaves room for the sign: "(  02 )".
+    EXPECT_EQ(w->DBLookupComboBox1->currentText(), QStringLiteral("(  02 ) Empresa Dois"));
+    EXPECT_EQ(w->deValor2->date().addDays(-30), w->deValor1->date());
+    EXPECT_EQ(w->ComboCampo->currentIndex(), 1);
+    EXPECT_EQ(w->ComboCampo->currentText(), QStringLiteral("Ordem Serviço"));
+    EXPECT_FALSE(w->neValor->isHidden());
+    EXPECT_TRUE(w->edValor->isHidden());
+    EXPECT_EQ(w->ComboCampo->count(), w->grdTableOrdemServico->columnCount());
+
+    // "&Localizar" restricts the list to the chosen company.
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{102}));
+    // Every company and every situation.
+    escolheEmpresa(0);
+    todasSituacoes(true);
+    w->Exibir1->trigger();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 102, 103, 104, 105, 106}));
+    escolheEmpresa(1);
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 103, 104}));
+    dialogs->verifyAllConsumed();
+}
+
+// ---- column filter ----------------------------------------------------------------------
+
+TEST_F(ListaOrdens, SemSituacaoMarcadaListaVaziaMesmoComFiltroDeColuna)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, QStringLiteral("Vazamento")}});
+    TF_Ordem_Servico *w = abre();
+    escolheColuna(QStringLiteral("Descrição Ordem Serviço"));
+    QTest::keyClicks(w->edValor, QStringLiteral("vaza"));
+    todasSituacoes(false);
+    w->B_Filtro->click();
+    EXPECT_TRUE(q().active());
+    EXPECT_EQ(q().recordCount(), 0);
+    EXPECT_FALSE(q().sqlText().contains(QStringLiteral("LIKE")));
+    EXPECT_FALSE(q().sqlText().contains(QStringLiteral("/*FILTRO*/")));
+}
+
+TEST_F(ListaOrdens, FiltroDeTextoEmMaiusculasComApostrofoDobrado)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, QStringLiteral("Vazamento d'agua na bomba")},
+                  {102, QStringLiteral("A"), 2, 1, QStringLiteral("Vazamento de oleo")},
+                  {103, QStringLiteral("A"), 2, 1, QStringLiteral("Troca de rolamento")}});
+    TF_Ordem_Servico *w = abre();
+    escolheColuna(QStringLiteral("Descrição Ordem Serviço"));
+    EXPECT_FALSE(w->edValor->isHidden());
+    EXPECT_TRUE(w->neValor->isHidden());
+    QTest::keyClicks(w->edValor, QStringLiteral("d'agua"));
+    EXPECT_EQ(w->edValor->text(), QStringLiteral("D'AGUA"));
+    w->B_Filtro->click();
+    EXPECT_TRUE(q().sqlText().contains(QStringLiteral("LIKE '%D''AGUA%'")));
+    EXPECT_EQ(sequenciais(), (QList<int>{101}));
+
+    w->edValor->setText(QStringLiteral("VAZAMENTO"));
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 102}));
+    // The situation's text is computed beside the inner list and filters too.
+    escolheColuna(QStringLiteral("Situação"));
+    w->edValor->setText(QStringLiteral("ABERT"));
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 102, 103}));
+    // A date column has neither edit.
+    escolheColuna(QStringLiteral("Data Abertura"));
+    EXPECT_TRUE(w->edValor->isHidden());
+    EXPECT_TRUE(w->neValor->isHidden());
+    dialogs->verifyAllConsumed();
+}
+
+TEST_F(ListaOrdens, FiltroDeNumeroZeroNaoFiltra)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2}, {102, QStringLiteral("N"), 2}, {103, QStringLiteral("A"), 2}});
+    TF_Ordem_Servico *w = abre();
+    struct Caso {
+        double numero;
+        QList<int> esperado;
+    };
+    for (const Caso &c : {Caso{0, {101, 102, 103}}, Caso{102, {102}}, Caso{999, {}}}) {
+        w->neValor->setValue(c.numero);
+        w->B_Filtro->click();
+        EXPECT_EQ(sequenciais(), c.esperado) << c.numero;
+    }
+    // Changing the column resets the value.
+    escolheColuna(QStringLiteral("Funcionário"));
+    EXPECT_EQ(w->neValor->value(), 0);
+}
+
+// ---- automatic refresh --------------------------------------------------------------------
+
+TEST_F(ListaOrdens, TimerIntervaloLigaDesligaEAgeSoComJanelaAtiva)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2}});
+    TF_Ordem_Servico *w = abre();
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(w->Tempo->value(), 60);
+    insereOrdens({{102, QStringLiteral("A"), 1}});
+    QTest::mouseClick(w->cbAtualiza, Qt::LeftButton, {}, QPoint(5, w->cbAtualiza->height() / 2));
+    ASSERT_TRUE(w->cbAtualiza->isChecked());
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->Timer1->interval(), 60000);
+    // Checking the box searched at once (company 2 only).
+    EXPECT_EQ(sequenciais(), (QList<int>{101}));
+    w->Tempo->setValue(5);
+    EXPECT_EQ(w->Timer1->interval(), 5000);
+
+    // A tick while another window is active does nothing.
+    insereOrdens({{103, QStringLiteral("A"), 2}});
+    QDialog outra;
+    outra.setObjectName(QStringLiteral("Outra"));
+    outra.show();
+    outra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+    w->Timer1Timer();
+    EXPECT_EQ(sequenciais(), (QList<int>{101}));
+    outra.hide();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Timer1Timer();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 103}));
+
+    QTest::mouseClick(w->cbAtualiza, Qt::LeftButton, {}, QPoint(5, w->cbAtualiza->height() / 2));
+    EXPECT_FALSE(w->cbAtualiza->isChecked());
+    EXPECT_FALSE(w->Timer1->isActive());
+}
+
+// ---- situations -------------------------------------------------------------------------------
+
+TEST_F(ListaOrdens, PreEncerramentoEEncerramentoPorSituacaoECores)
+{
+    insereOrdens({{101, QStringLiteral("N"), 2}, {102, QStringLiteral("A"), 2}, {103, QStringLiteral("P"), 2},
+                  {104, QStringLiteral("E"), 2}, {105, QStringLiteral("F"), 2}});
+    TF_Ordem_Servico *w = abre();
+    todasSituacoes(true);
+    w->B_Filtro->click();
+    ASSERT_EQ(q().recordCount(), 5);
+    struct Caso {
+        int sequencial;
+        QString situacao, descricao;
+        bool preEncerra, encerra;
+        QColor cor;
+    };
+    const QList<Caso> casos = {{101, "N", "Nova", false, false, Qt::red},
+                               {102, "A", "Aberta", true, false, Qt::blue},
+                               {103, "P", "Pré-Encerrada", true, true, QColor(128, 0, 128)},
+                               {104, "E", "Encerrada", false, true, w->palette().color(QPalette::WindowText)},
+                               {105, "F", "Fixa", true, false, QColor(0, 128, 0)}};
+    GridModel *m = w->grdTableOrdemServico->gridModel();
+    for (const Caso &c : casos) {
+        vaiPara(c.sequencial);
+        EXPECT_EQ(q().fieldByName(QStringLiteral("SITUACAO")).asString(), c.situacao);
+        EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(), c.descricao);
+        EXPECT_EQ(w->b_PreEncerrar->isEnabled(), c.preEncerra) << c.situacao.toStdString();
+        EXPECT_EQ(TF_Ordem_Servico::PermiteEncerramento(c.situacao), c.encerra) << c.situacao.toStdString();
+        // Closing waits for its own window: its button stays disabled.
+        EXPECT_FALSE(w->b_Encerrar->isEnabled());
+        // The current row is drawn white on dark blue; the others in their situation's colour.
+        const int linha = m->rowOfSource(q().currentRow());
+        EXPECT_EQ(m->data(m->index(linha, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+        EXPECT_EQ(m->data(m->index(linha, 2), Qt::BackgroundRole).value<QColor>(), QColor(10, 36, 106));
+    }
+    // Colours of rows that are not current, read without moving.
+    const int colSeq = q().fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+    vaiPara(101);
+    for (int r = 0; r < q().recordCount(); ++r) {
+        const int seq = q().cell(r, colSeq).toInt();
+        if (seq == 101)
+            continue;
+        const Caso &c = *std::find_if(casos.begin(), casos.end(), [&](const Caso &k) { return k.sequencial == seq; });
+        EXPECT_EQ(m->data(m->index(m->rowOfSource(r), 2), Qt::ForegroundRole).value<QColor>(), c.cor) << seq;
+    }
+}
+
+// ---- delete checks --------------------------------------------------------------------------------
+
+TEST_F(ListaOrdens, ExclusaoRecusadaParaEncerradaEPreventiva)
+{
+    insereOrdens({{101, QStringLiteral("E"), 2}, {102, QStringLiteral("A"), 2, 1, "Preventiva", true, true}});
+    TF_Ordem_Servico *w = abre();
+    todasSituacoes(true);
+    w->B_Filtro->click();
+    struct Caso {
+        int sequencial;
+        Kind tipo;
+        QString mensagem;
+    };
+    for (const Caso &c : {Caso{101, Kind::Warning, QStringLiteral("Ordem de Serviço Encerrada!")},
+                          Caso{102, Kind::Error, QStringLiteral("Ordem de Serviço de Preventiva! ")}}) {
+        vaiPara(c.sequencial);
+        dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Deseja excluir registro?"), Dialogs::Yes);
+        dialogs->expectMessage(c.tipo, c.mensagem, Dialogs::Ok);
+        w->B_Exclui->click();
+        dialogs->verifyAllConsumed();
+        EXPECT_EQ(doBanco(QStringLiteral("select count(*) from vexor_man.ordem_servico where sequencial_ordem_servico = %1")
+                              .arg(c.sequencial)),
+                  QStringLiteral("1"));
+        EXPECT_TRUE(sequenciais().contains(c.sequencial));
+    }
+    EXPECT_EQ(q().recordCount(), 2);
+}
+
+// ---- pre-closing --------------------------------------------------------------------------------
+
+TEST_F(ListaOrdens, PreEncerraECancelaGravandoNoBanco)
+{
+    const QString longa = QString(300, QLatin1Char('x'));
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, longa}});
+    TF_Ordem_Servico *w = abre();
+    vaiPara(101);
+    ASSERT_TRUE(w->b_PreEncerrar->isEnabled());
+
+    // Yes to the transfer: no transfer is made yet, so the confirmation follows.
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Deseja fazer transferência de equipamento?"), Dialogs::Yes);
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Pré-Encerrar Ordem Serviço? "), Dialogs::Yes);
+    w->b_PreEncerrar->click();
+    dialogs->verifyAllConsumed();
+    const QString where = QStringLiteral(" from vexor_man.ordem_servico where sequencial_ordem_servico = 101");
+    EXPECT_EQ(doBanco(QStringLiteral("select pre_encerrado") + where), QStringLiteral("1"));
+    EXPECT_EQ(doBanco(QStringLiteral("select usuario_pre_encerra") + where), QStringLiteral("POSTGRES"));
+    EXPECT_EQ(doBanco(QStringLiteral("select abs(extract(epoch from localtimestamp(0) - data_pre_encerramento)) < 120")
+                      + where),
+              QStringLiteral("t"));
+    EXPECT_EQ(doBanco(QStringLiteral("select vexor_man.situacao_os(101)")), QStringLiteral("P"));
+    // The long request text is not cut by the save.
+    EXPECT_EQ(doBanco(QStringLiteral("select length(descricao_ordem_servico)") + where), QStringLiteral("300"));
+    EXPECT_EQ(q().fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("P"));
+    EXPECT_EQ(q().fieldByName(QStringLiteral("USUARIO_PRE_ENCERRA")).asString(), QStringLiteral("POSTGRES"));
+    EXPECT_FALSE(q().updatesPending());
+    const QString data = doBanco(QStringLiteral("select data_pre_encerramento") + where);
+
+    // Again: the order is pre-closed, so the question is about cancelling.
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Deseja fazer transferência de equipamento?"), Dialogs::No);
+    dialogs->expectMessage(Kind::Confirmation,
+                           QStringLiteral("Ordem Serviço pré-encerrada!\nDeseja cancelar o pré-encerramento?"),
+                           Dialogs::Yes);
+    w->b_PreEncerrar->click();
+    dialogs->verifyAllConsumed();
+    EXPECT_EQ(doBanco(QStringLiteral("select pre_encerrado") + where), QStringLiteral("0"));
+    EXPECT_EQ(doBanco(QStringLiteral("select vexor_man.situacao_os(101)")), QStringLiteral("A"));
+    // The list shows the situation the order has now, not the one before the change.
+    EXPECT_EQ(q().fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("A"));
+    EXPECT_EQ(doBanco(QStringLiteral("select usuario_pre_encerra") + where), QStringLiteral("POSTGRES"));
+    EXPECT_EQ(doBanco(QStringLiteral("select data_pre_encerramento") + where), data);
+    EXPECT_EQ(doBanco(QStringLiteral("select length(descricao_ordem_servico)") + where), QStringLiteral("300"));
+    EXPECT_FALSE(q().updatesPending());
+}
+
+TEST_F(ListaOrdens, PreEncerramentoRecusadoOuDesistido)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, "Preventiva", true, true},
+                  {102, QStringLiteral("A"), 2, 1, "Sem tipo", false},
+                  {103, QStringLiteral("A"), 2}});
+    TF_Ordem_Servico *w = abre();
+    vaiPara(101);
+    dialogs->expectMessage(Kind::Error, QStringLiteral("Ordem de Serviço de Preventiva! "), Dialogs::Ok);
+    w->b_PreEncerrar->click();
+    vaiPara(102);
+    dialogs->expectMessage(Kind::Error, QStringLiteral("Ordem de Serviço não possui Tipo de Manutenção! "), Dialogs::Ok);
+    w->b_PreEncerrar->click();
+    vaiPara(103);
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Deseja fazer transferência de equipamento?"), Dialogs::No);
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Pré-Encerrar Ordem Serviço? "), Dialogs::No);
+    w->b_PreEncerrar->click();
+    dialogs->verifyAllConsumed();
+    EXPECT_EQ(doBanco(QStringLiteral("select string_agg(pre_encerrado, ',' order by 1) from vexor_man.ordem_servico")),
+              QStringLiteral("0,0,0"));
+    EXPECT_FALSE(q().updatesPending());
+}
+
+TEST_F(ListaOrdens, PreEncerramentoDeOrdemAlteradaPorOutroUsuarioERecusado)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2}});
+    TF_Ordem_Servico *w = abre();
+    vaiPara(101);
+    TestDatabase::instance().exec(
+        QStringLiteral("update vexor_man.ordem_servico set obra = 'OUTRO' where sequencial_ordem_servico = 101"));
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Deseja fazer transferência de equipamento?"), Dialogs::No);
+    dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Pré-Encerrar Ordem Serviço? "), Dialogs::Yes);
+    bool recusado = false;
+    try {
+        w->b_PreEncerrarClick();
+    } catch (const ERecordChanged &) {
+        recusado = true;
+    }
+    dialogs->verifyAllConsumed();
+    EXPECT_TRUE(recusado);
+    EXPECT_EQ(doBanco(QStringLiteral("select pre_encerrado from vexor_man.ordem_servico")), QStringLiteral("0"));
+    EXPECT_EQ(doBanco(QStringLiteral("select obra from vexor_man.ordem_servico")), QStringLiteral("OUTRO"));
+    // The list row shows the values as read again, with nothing left to store.
+    EXPECT_EQ(q().fieldByName(QStringLiteral("PRE_ENCERRADO")).asString(), QStringLiteral("0"));
+    EXPECT_FALSE(q().updatesPending());
+    EXPECT_FALSE(q().isEditing());
+}
+
+// ---- requisition checks -----------------------------------------------------------------------------
+
+TEST_F(ListaOrdens, RequisicaoConfereTipoDeMovimentacao)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2}});
+    TF_Ordem_Servico *w = abre();
+    struct Caso {
+        QString tipo;
+        QString mensagem; // empty: no message
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("null"),
+         QStringLiteral("Atenção! Tipo de Movimentação Ordem Serviço Manutenção Industrial, não informado nos Parâmetros "
+                        "de Materiais, aba \"Tipo de Movimentação\". Verifique!")},
+        {QStringLiteral("3"),
+         QStringLiteral("Atenção! Tipo de Movimentação 3 - Requisição OS Frota não está parametrizado para informar Ordem "
+                        "de Serviço do Manutenção Industrial. Verifique!")},
+        {QStringLiteral("9"),
+         QStringLiteral("Atenção! Tipo de Movimentação 9 - Devolução OS Manutenção não está parametrizado como Operação de "
+                        "Saída. Verifique!")},
+        {QStringLiteral("2"), QString()},
+    };
+    for (const Caso &c : casos) {
+        TestDatabase::instance().exec(
+            QStringLiteral("update vexor_mat.parametro_materiais set tp_mov_os_manut_industrial = %1").arg(c.tipo));
+        w->B_Filtro->click();
+        vaiPara(101);
+        if (!c.mensagem.isEmpty())
+            dialogs->expectMessage(Kind::Warning, c.mensagem, Dialogs::Ok);
+        const qsizetype antes = dialogs->messages().size();
+        w->btnRequisicao->click();
+        dialogs->verifyAllConsumed();
+        EXPECT_EQ(dialogs->messages().size() - antes, c.mensagem.isEmpty() ? 0 : 1) << c.tipo.toStdString();
+    }
+}
+
+// ---- marks and export -------------------------------------------------------------------------------
+
+TEST_F(ListaOrdens, MarcasSelecionaDesmarcaInverteSemAlterarAOrdem)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2}, {102, QStringLiteral("A"), 2}, {103, QStringLiteral("A"), 2}});
+    TF_Ordem_Servico *w = abre();
+    vaiPara(103);
+    w->btnMarcarTodos->click();
+    EXPECT_EQ(marcas(), (QList<int>{1, 1, 1}));
+    EXPECT_EQ(q().currentRow(), 0);
+    w->btnDesmarcarTodos->click();
+    EXPECT_EQ(marcas(), (QList<int>{0, 0, 0}));
+    // A click on the mark cell of the second row flips it.
+    TDBGrid *g = w->grdTableOrdemServico;
+    const QRect celula = g->visualRect(g->gridModel()->index(1, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_EQ(marcas(), (QList<int>{0, 1, 0}));
+    w->btnInverterTodos->click();
+    EXPECT_EQ(marcas(), (QList<int>{1, 0, 1}));
+    EXPECT_EQ(q().currentRow(), 0);
+    // Marks are the list's own: nothing to store, the record checks never ran.
+    EXPECT_FALSE(q().updatesPending());
+    EXPECT_EQ(doBanco(QStringLiteral("select count(*) from vexor_man.ordem_servico")), QStringLiteral("3"));
+    dialogs->verifyAllConsumed();
+}
+
+TEST_F(ListaOrdens, ExportaSoAsLinhasMarcadas)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, QStringLiteral("Primeira ordem")},
+                  {102, QStringLiteral("A"), 2, 1, QStringLiteral("Segunda ordem")},
+                  {103, QStringLiteral("A"), 2, 1, QStringLiteral("Terceira ordem")}});
+    TF_Ordem_Servico *w = abre();
+    QTemporaryDir dir;
+    auto exporta = [&](const QString &nome) {
+        const QString arquivo = dir.filePath(nome);
+        dialogs->expectSaveFileName(arquivo);
+        dialogs->expectMessage(Kind::Information, QStringLiteral("Exportação do grid concluída."), Dialogs::Ok);
+        w->btnExportaExcel->click();
+        dialogs->verifyAllConsumed();
+        QProcess unzip;
+        unzip.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                    "print(''.join(z.read(n).decode() for n in z.namelist() if n.startswith('xl/')))"),
+                     arquivo});
+        unzip.waitForFinished(30000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    // Nothing marked: every row.
+    const QString todas = exporta(QStringLiteral("todas.xlsx"));
+    for (const char *d : {"Primeira ordem", "Segunda ordem", "Terceira ordem"})
+        EXPECT_TRUE(todas.contains(QString::fromUtf8(d))) << d;
+
+    TDBGrid *g = w->grdTableOrdemServico;
+    for (int linha : {0, 2})
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->gridModel()->index(linha, 0)).center());
+    ASSERT_EQ(marcas(), (QList<int>{1, 0, 1}));
+    const QString marcadas = exporta(QStringLiteral("marcadas.xlsx"));
+    EXPECT_TRUE(marcadas.contains(QStringLiteral("Primeira ordem")));
+    EXPECT_FALSE(marcadas.contains(QStringLiteral("Segunda ordem")));
+    EXPECT_TRUE(marcadas.contains(QStringLiteral("Terceira ordem")));
+    // The grid shows every row again afterwards.
+    EXPECT_FALSE(g->isFiltered());
+    EXPECT_EQ(g->gridModel()->rowCount(), 3);
+}
+
+// ---- estimated time ---------------------------------------------------------------------------------
+
+TEST_F(ListaOrdens, TempoEstimadoEmHorasEMinutos)
+{
+    struct Caso {
+        Value minutos;
+        QString texto;
+    };
+    for (const Caso &c : {Caso{125, "02:05"}, Caso{0, "00:00"}, Caso{59.0, "00:59"}, Caso{600, "10:00"},
+                          Caso{6000, "100:00"}, Caso{Value(), ""}})
+        EXPECT_EQ(TF_Ordem_Servico::TempoEstimadoTexto(c.minutos), c.texto) << c.minutos.toString().toStdString();
+
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, "Com mão de obra", true, false,
+                   {QStringLiteral("01:00"), QStringLiteral("01:05")}},
+                  {102, QStringLiteral("A"), 2, 1, "Sem mão de obra"}});
+    TF_Ordem_Servico *w = abre();
+    TDBGrid *g = w->grdTableOrdemServico;
+    const int col = g->columnOfField(QStringLiteral("TEMPO_ESTIMADO"));
+    EXPECT_EQ(g->gridModel()->displayText(0, col), QStringLiteral("02:05"));
+    // An order without labour has no minutes: its cell stays empty.
+    EXPECT_EQ(g->gridModel()->displayText(1, col), QString());
+    EXPECT_EQ(g->gridModel()->displayText(0, g->columnOfField(QStringLiteral("NUMERO_ORDEM_SERVICO"))),
+              QStringLiteral("00000000101"));
+}
+
+// ---- clock check ----------------------------------------------------------------------------------------
+
+TEST(RelogioServidor, DiferencaDeAteTresHorasAbre)
+{
+    const QDateTime local(QDate(2024, 3, 5), QTime(12, 0, 0));
+    struct Caso {
+        qint64 segundos;
+        bool recusa;
+    };
+    for (const Caso &c : {Caso{0, false}, Caso{3 * 3600, false}, Caso{-3 * 3600, false}, Caso{3 * 3600 + 1, true},
+                          Caso{-3 * 3600 - 1, true}, Caso{24 * 3600, true}})
+        EXPECT_EQ(TF_Ordem_Servico::RelogiosDivergem(local.addSecs(c.segundos), local), c.recusa) << c.segundos;
+}
+
+TEST_F(ListaOrdens, ExibirJanelaModalRecusadaComRelogioDistanteEDestruida)
+{
+    // The session's time zone moves the server clock five hours away from this one.
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const int longe = offset > 0 ? offset - 300 : offset + 300;
+    valor(conn, QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
+                    .arg(longe < 0 ? "-" : "+")
+                    .arg(std::abs(longe) / 60, 2, 10, QLatin1Char('0'))
+                    .arg(std::abs(longe) % 60, 2, 10, QLatin1Char('0')));
+    janela = new TF_Ordem_Servico;
+    dialogs->expectMessage(Kind::Warning, QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                           Dialogs::Ok, Dialogs::Ok);
+    janela->ExibirJanela(true);
+    dialogs->verifyAllConsumed();
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_TRUE(dialogs->modalsShown().isEmpty());
+}
+
+TEST_F(ListaOrdens, ExibirJanelaModalMostraEDestroiAoFechar)
+{
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    valor(conn, QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
+                    .arg(offset < 0 ? "-" : "+")
+                    .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                    .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0')));
+    insereOrdens({{101, QStringLiteral("A"), 2}});
+    janela = new TF_Ordem_Servico;
+    int linhas = -1;
+    dialogs->onModal(QStringLiteral("F_Ordem_Servico"), [&](QDialog *d) {
+        linhas = static_cast<TF_Ordem_Servico *>(d)->Q_Ordem_Servico->recordCount();
+        d->close();
+    });
+    janela->ExibirJanela(true);
+    dialogs->verifyAllConsumed();
+    EXPECT_EQ(linhas, 1);
+    EXPECT_TRUE(janela.isNull());
+
+    // Not modal: shown at once, no clock check, gone when closed.
+    valor(conn, QStringLiteral("set time zone interval '+14:00' hour to minute"));
+    janela = new TF_Ordem_Servico;
+    janela->ExibirJanela(false);
+    EXPECT_TRUE(janela->isVisible());
+    janela->close();
+    for (int i = 0; i < 50 && !janela.isNull(); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(janela.isNull());
+}
+
+} // namespace
