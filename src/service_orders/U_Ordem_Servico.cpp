@@ -1,5 +1,8 @@
 #include "U_Ordem_Servico.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "DBGrid.h"
 #include "Dialogs.h"
 #include "Errors.h"
@@ -179,6 +182,10 @@ TF_Ordem_Servico::TF_Ordem_Servico(QWidget *parent) : TF_EntryGrid2(parent)
 {
     setObjectName(QStringLiteral("F_Ordem_Servico"));
     setWindowTitle(QStringLiteral("Ordem Serviço"));
+    // Without a window manager (a bare X server) maximising does nothing, so the
+    // window also takes the screen's size itself.
+    if (QScreen *tela = QGuiApplication::primaryScreen())
+        resize(tela->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     Q_Ordem_Servico = new Query(this, QStringLiteral("Q_Ordem_Servico"));
