@@ -293,7 +293,9 @@ bool TRecordWindow::FormCloseQuery()
         ExecutaOnExit();
     // Text typed into a control that still has the focus counts as a change too.
     DataLink::updateRecord(MainTable);
-    if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
+    // A new row nobody typed into is not a change, though the query counts it as pending.
+    const bool pendente = MainTable->state() != DataSetState::Insert && MainTable->updatesPending();
+    if (!pendente && !RegistroAlterado(MainTable))
         return true;
     switch (Dialogs::instance().message(this, Dialogs::Kind::Confirmation, perguntaGravar(),
                                         Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {

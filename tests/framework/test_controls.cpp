@@ -631,7 +631,8 @@ TEST_F(ControlsTest, DateEditsTakeEmptyAsNullAndRefuseBadDates)
     QTest::keyClicks(dia, "31022024");
     leaveWithTab(dia);
     EXPECT_TRUE(dia->hasFocus()) << "a bad date keeps the focus";
-    EXPECT_TRUE(value("dia").isNull());
+    EXPECT_EQ(dia->text(), "31/02/2024");
+    EXPECT_EQ(value("dia").toDate(), QDate(2024, 1, 15)) << "the field keeps its value";
 }
 
 TEST_F(ControlsTest, LookupComboShowsTheListAndWritesTheKey)
