@@ -127,7 +127,7 @@ void TRecordWindow::ConsultaRegistro(Query *MTable)
 
 void TRecordWindow::Novo()
 {
-    MainTable->append();
+    MainTable->insert();
 }
 
 void TRecordWindow::Altera()

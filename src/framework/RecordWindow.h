@@ -88,7 +88,7 @@ protected:
     // otherwise the focus leaves any control (which runs its own exit handler).
     void executaOnExit(bool somenteEdit);
 
-    // Runs `how` and then the opening's own end: a row still in editing is cancelled.
+    // Shows the window modally; afterwards a row still in editing is cancelled.
     void abreModal();
     void leDireitos();
     void restauraObjetosSalvos();
