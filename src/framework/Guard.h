@@ -2,6 +2,7 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 // No exception ever crosses the Qt event loop: every handler Qt calls runs
@@ -24,12 +25,19 @@ void run(QObject *sender, F &&f)
     }
 }
 
-// connect(sender, signal, context, guarded handler)
+// connect(sender, signal, context, guarded handler). A handler that takes no
+// arguments also fits signals with arguments it cannot name (QTimer::timeout's
+// private one).
 template <typename Sender, typename Signal, typename F>
 QMetaObject::Connection connect(Sender *sender, Signal signal, QObject *context, F f)
 {
     return QObject::connect(sender, signal, context, [sender, f = std::move(f)](auto &&...args) {
-        run(sender, [&] { f(std::forward<decltype(args)>(args)...); });
+        run(sender, [&] {
+            if constexpr (std::is_invocable_v<F &, decltype(args)...>)
+                f(std::forward<decltype(args)>(args)...);
+            else
+                f();
+        });
     });
 }
 }

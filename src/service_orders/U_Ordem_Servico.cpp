@@ -368,7 +368,7 @@ void TF_Ordem_Servico::montaFiltros(QWidget *painel)
     Timer1->setInterval(60 * 1000);
     Guard::connect(cbAtualiza, &QCheckBox::clicked, this, [this](bool) { cbAtualizaClick(); });
     Guard::connect(Tempo, &QSpinBox::valueChanged, this, [this](int) { TempoChange(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Guard::run(this, [this] { Timer1Timer(); }); });
+    Guard::connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
 void TF_Ordem_Servico::montaGrid()

@@ -68,6 +68,15 @@ TEST(Guard, InstalledHandlerGetsEverythingButAbort)
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(senders.last(), &emitter);
 
+    // A signal with an argument the handler cannot name (the timer's private one).
+    QTimer timer;
+    timer.setSingleShot(true);
+    Guard::connect(&timer, &QTimer::timeout, &timer, [] { throw Exception(QStringLiteral("timer")); });
+    timer.start(0);
+    QTest::qWaitFor([&] { return calls == 4; }, 5000);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(senders.last(), &timer);
+
     // A handler that fails itself falls back to the plain message.
     Guard::setHandler([](QObject *, std::exception_ptr) { throw std::runtime_error("handler down"); });
     s.expectMessage(Dialogs::Kind::Error, "original", Dialogs::Ok);
