@@ -235,6 +235,17 @@ void TRecordWindow::FormActivate()
     SaveObjectsNow = false;
 }
 
+namespace {
+// True when the object sits in the window itself and not in a window it owns.
+bool daJanela(const QObject *o, const QWidget *janela)
+{
+    for (const QObject *p = o; p; p = p->parent())
+        if (const auto *w = qobject_cast<const QWidget *>(p))
+            return w->window() == janela;
+    return false;
+}
+}
+
 void TRecordWindow::salvaObjetosVisualizacao()
 {
     // The subclass's show logic enables controls; it must not run again while viewing.
@@ -244,6 +255,8 @@ void TRecordWindow::salvaObjetosVisualizacao()
     for (QObject *o : findChildren<QObject *>()) {
         if (o->objectName().isEmpty())
             continue; // Qt's own parts of a control, not the window's controls
+        if (!daJanela(o, this))
+            continue; // a window this one owns keeps its own states
         TSavedObject s;
         s.SavedObject = o;
         if (auto *b = qobject_cast<QToolButton *>(o)) {

@@ -103,7 +103,12 @@ TEST_F(DetalheTest, ViewOnlyDisablesAllButExitAndIsUndoneWhenTheRightComesBack)
     EXPECT_EQ(lista->B_Altera->text(), QStringLiteral("&Visualiza"));
     EXPECT_TRUE(lista->B_Altera->isEnabled());
     vaiPara(1);
+    // A window the record window owns (a sub-record's window) is not part of its view-only state.
+    auto *filho = new QDialog(det);
+    auto *botaoFilho = new QToolButton(filho);
+    botaoFilho->setObjectName(QStringLiteral("B_Sair_Filho"));
     auto confereSoLeitura = [&](QDialog *d) {
+        EXPECT_TRUE(botaoFilho->isEnabled());
         for (const char *b : {"B_Novo", "B_Grava"})
             EXPECT_FALSE(d->findChild<QToolButton *>(QLatin1String(b))->isEnabled()) << b;
         EXPECT_TRUE(det->B_Sair->isEnabled());
