@@ -14,9 +14,17 @@
 #include "TDBEdit.h"
 #include "TDBMemo.h"
 #include "TDBRadioGroup.h"
+#include "U_Prioridade_Servico.h"
+#include "U_Procedimento_Padrao.h"
+#include "U_Providencia.h"
+#include "U_Risco_Servico.h"
+#include "U_Seguranca.h"
+#include "U_Servico_Terceiro.h"
+#include "U_Tipo_Manutencao.h"
 #include "UpdateSQL.h"
 #include "WaitCursor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +34,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -314,8 +323,6 @@ TF_Ordem_Servico_Detalhe::TF_Ordem_Servico_Detalhe(QWidget *parent) : TF_DetailG
 {
     setObjectName(QStringLiteral("F_Ordem_Servico_Detalhe"));
     setWindowTitle(QStringLiteral("Ordem Serviço Detalhe"));
-    // TF_Servico_Terceiro, the contractor service window this window owns, comes with
-    // its own unit; until then the contractor tab only lists.
 
     auto *layout = clientLayout();
     auto *cabecalho = new QWidget(clientArea());
@@ -479,12 +486,22 @@ void TF_Ordem_Servico_Detalhe::montaCabecalho(QWidget *area)
     grid->addLayout(radios, linha, 4, 1, 3);
 
     // Register windows (maintenance types, risks, priorities, safety equipment, actions,
-    // standard procedures) come with the registers' own unit; their buttons wait for them:
-    // SpeedButton4 opens TF_Tipo_Manutencao, SpeedButton3 TF_Risco_Servico, SpeedButton6
-    // TF_Prioridade_Servico, SpeedButton8 TF_Seguranca, SpeedButton10 TF_Providencia and
-    // SpeedButton1 TF_Procedimento_Padrao.
-    for (QToolButton *b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton6, SpeedButton8, SpeedButton10})
-        b->setEnabled(false);
+    // standard procedures): each button opens its register's list and releases it when it
+    // closes. The order's row is left as it is; a new code is typed or searched.
+    using CriaCadastro = TF_EntryGrid2 *(*)(QWidget *);
+    const QList<QPair<QToolButton *, CriaCadastro>> cadastros = {
+        {SpeedButton4, [](QWidget *p) -> TF_EntryGrid2 * { return new TF_Tipo_Manutencao(p); }},
+        {SpeedButton3, [](QWidget *p) -> TF_EntryGrid2 * { return new TF_Risco_Servico(p); }},
+        {SpeedButton6, [](QWidget *p) -> TF_EntryGrid2 * { return new TF_Prioridade_Servico(p); }},
+        {SpeedButton8, [](QWidget *p) -> TF_EntryGrid2 * { return new TF_Seguranca(p); }},
+        {SpeedButton10, [](QWidget *p) -> TF_EntryGrid2 * { return new TF_Providencia(p); }},
+        {SpeedButton1, [](QWidget *p) -> TF_EntryGrid2 * { return new TF_Procedimento_Padrao(p); }},
+    };
+    for (const auto &[b, cria] : cadastros)
+        Guard::connect(b, &QToolButton::clicked, this, [this, cria = cria](bool) {
+            std::unique_ptr<TF_EntryGrid2> cadastro(cria(this));
+            cadastro->ShowModal();
+        });
 
     // Exit lookups.
     const QList<QPair<TDBEdit *, void (TF_Ordem_Servico_Detalhe::*)()>> saidas = {
@@ -633,15 +650,38 @@ void TF_Ordem_Servico_Detalhe::montaAbas(QWidget *area)
         adiciona = botao(TabSheet2, QStringLiteral("adiciona"), QStringLiteral("&Adiciona"));
         modifica = botao(TabSheet2, QStringLiteral("modifica"), QStringLiteral("&Modifica"));
         exclui = botao(TabSheet2, QStringLiteral("exclui"), QStringLiteral("&Exclui"));
-        // Adding, changing and deleting a contractor service opens TF_Servico_Terceiro,
-        // which comes with its own unit; until then the buttons wait disabled.
-        for (QToolButton *b : {adiciona, modifica, exclui}) {
-            b->setEnabled(false);
+        for (QToolButton *b : {adiciona, modifica, exclui})
             botoes->addWidget(b);
-        }
         botoes->addStretch();
         l->addLayout(botoes);
-        l->addWidget(DBGrid2 = grade(TabSheet2, QStringLiteral("DBGrid2"), Q_Servico_Terceiro, {}));
+        l->addWidget(DBGrid2 = grade(TabSheet2, QStringLiteral("DBGrid2"), Q_Servico_Terceiro,
+                                     {{QStringLiteral("NUMERO_TAG"), QStringLiteral("Equipamento")},
+                                      {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+                                      {QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor")},
+                                      {QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social")},
+                                      {QStringLiteral("DATA"), QStringLiteral("Data")},
+                                      {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento")},
+                                      {QStringLiteral("VALOR"), QStringLiteral("Valor")}}));
+        // Each service is stored by its own window, which also gives the query its statements and events.
+        UPD_Servico_Terceiro = new UpdateSQL(this);
+        UPD_Servico_Terceiro->setObjectName(QStringLiteral("UPD_Servico_Terceiro"));
+        F_Servico_Terceiro = new TF_Servico_Terceiro(this);
+        F_Servico_Terceiro->LigaServicos(Q_Servico_Terceiro, UPD_Servico_Terceiro);
+        AnexaPopupMenu2(DBGrid2);
+        Guard::connect(adiciona, &QToolButton::clicked, this, [this](bool) { adicionaClick(); });
+        Guard::connect(modifica, &QToolButton::clicked, this, [this](bool) { modificaClick(); });
+        Guard::connect(exclui, &QToolButton::clicked, this, [this](bool) { excluiClick(); });
+        Guard::connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { modificaClick(); });
+        // The labour grid shares the menu: its keys act on contractor services only from their tab.
+        auto naAba = [this](void (TF_Ordem_Servico_Detalhe::*acao)()) {
+            return [this, acao](bool) {
+                if (PageControl1->currentWidget() == TabSheet2)
+                    (this->*acao)();
+            };
+        };
+        Guard::connect(Adiciona1, &QAction::triggered, this, naAba(&TF_Ordem_Servico_Detalhe::adicionaClick));
+        Guard::connect(Modifica1, &QAction::triggered, this, naAba(&TF_Ordem_Servico_Detalhe::modificaClick));
+        Guard::connect(Exclui1, &QAction::triggered, this, naAba(&TF_Ordem_Servico_Detalhe::excluiClick));
     }
 
     // The order's own observations.
@@ -952,6 +992,14 @@ void TF_Ordem_Servico_Detalhe::abreListas()
     Q_MaoObra->close();
     Q_MaoObra->open(); // its before-open handler binds the order
     grdMaoObra->setEditing(false);
+    // The contractor tab follows the order's values however they change: typed, set
+    // by a rule, cancelled, or another row.
+    if (MainTable) {
+        connect(MainTable, &Query::rowChanged, this, &TF_Ordem_Servico_Detalhe::visibilidadeTerceiros,
+                Qt::UniqueConnection);
+        connect(MainTable, &Query::currentChanged, this, &TF_Ordem_Servico_Detalhe::visibilidadeTerceiros,
+                Qt::UniqueConnection);
+    }
     visibilidadeTerceiros();
     // OS_Preventiva: only orders generated by a preventive plan have verification items.
     const bool preventiva = !valorUnico({QStringLiteral("SELECT SEQUENCIAL_PREVENTIVA_OS"),
@@ -969,10 +1017,13 @@ void TF_Ordem_Servico_Detalhe::abreListas()
 
 void TF_Ordem_Servico_Detalhe::visibilidadeTerceiros()
 {
+    // Runs from the order query's signals too: it reads, and never throws.
     bool terceiros = false;
-    if (MainTable && MainTable->active() && MainTable->currentRow() >= 0)
-        terceiros = MainTable->fieldByName(QStringLiteral("PROPRIA_TERCEIRO")).asString() == QLatin1String("T")
-                    && MainTable->fieldByName(QStringLiteral("INTERNO_EXTERNO")).asString() == QLatin1String("E");
+    if (MainTable && MainTable->active() && MainTable->currentRow() >= 0) {
+        const Field *tipo = MainTable->findField(QStringLiteral("PROPRIA_TERCEIRO"));
+        const Field *servico = MainTable->findField(QStringLiteral("INTERNO_EXTERNO"));
+        terceiros = tipo && servico && tipo->asString() == QLatin1String("T") && servico->asString() == QLatin1String("E");
+    }
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), terceiros);
 }
 
@@ -1199,6 +1250,28 @@ void TF_Ordem_Servico_Detalhe::DBRadioGroup2Exit()
         MainTable->fieldByName(QStringLiteral("INTERNO_EXTERNO")).setValue(QStringLiteral("I"));
         visibilidadeTerceiros();
     }
+}
+
+// ------------------------------------------------------------------ contractor services
+
+void TF_Ordem_Servico_Detalhe::adicionaClick()
+{
+    if (MainTable && MainTable->state() == DataSetState::Insert)
+        gravaOrdemAntesDeSubRegistro(true);
+    Q_Servico_Terceiro->paramByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).setValue(chaveOrdem());
+    if (!Q_Servico_Terceiro->active())
+        Q_Servico_Terceiro->open();
+    F_Servico_Terceiro->NovoRegistro(Q_Servico_Terceiro);
+}
+
+void TF_Ordem_Servico_Detalhe::modificaClick()
+{
+    F_Servico_Terceiro->AlteraRegistro(Q_Servico_Terceiro);
+}
+
+void TF_Ordem_Servico_Detalhe::excluiClick()
+{
+    F_Servico_Terceiro->ExcluiRegistro(Q_Servico_Terceiro);
 }
 
 // ------------------------------------------------------------------ labour

@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TF_Servico_Terceiro;
 
 // Gives the order query of the list window what defines an order record:
 //  - the insert, modify and delete statements of its update object, with the
@@ -68,6 +69,9 @@ public:
     Query *Q_Item_Ordem_Servico, *Q_Servico_Terceiro, *Q_Observacao, *Q_Verificacao, *Q_ItemRequisicao,
         *Q_AplicacaoDireta, *Q_MaoObra, *Q_DescMaoObra;
     UpdateSQL *UPD_MaoObra;
+    UpdateSQL *UPD_Servico_Terceiro;
+    // The contractor service window, created and released with this one.
+    TF_Servico_Terceiro *F_Servico_Terceiro;
     // The order's request and observation texts as stored (the list reads them shortened).
     Query *Q_Texto_Ordem_Servico;
 
@@ -91,6 +95,9 @@ public:
     void DBRadioGroup2Exit();
     void PageControl1Change();
     void CarregaMaoObra();
+    void adicionaClick();
+    void modificaClick();
+    void excluiClick();
     void b_adicionaClick();
     void b_modificaClick();
     void b_excluiClick();

@@ -267,8 +267,9 @@ TEST_F(OrdemServicoDetalhe, SaidaDosCamposDeCodigoBuscaDescricaoEChave)
             digita(e, c.codigo);
             const std::string onde = (e->objectName() + ' ' + c.codigo).toStdString();
             EXPECT_EQ(lista->f(c.campoDescricao).asString(), c.descricao) << onde;
-            if (!c.campoChave.isEmpty())
+            if (!c.campoChave.isEmpty()) {
                 EXPECT_EQ(lista->f(c.campoChave).value().toString(), c.chave.toString()) << onde;
+            }
             // the read-only text beside the field shows the description
             auto *texto = det->findChild<TDBEdit *>(QStringLiteral("DBText_") + c.campoDescricao);
             ASSERT_TRUE(texto) << onde;
@@ -379,10 +380,10 @@ TEST_F(OrdemServicoDetalhe, BotoesDePesquisaEscolhemPeloDialogoERodamASaida)
         EXPECT_EQ(l.f(QStringLiteral("RAZAO_SOCIAL_EMPRESA")).asString(), QStringLiteral("BETA ALIMENTOS S.A."));
         sai();
     });
-    // Register windows are not there yet: their buttons wait disabled.
+    // The register buttons open their registers (suite service_orders_cadastros).
     for (QToolButton *b : {det->SpeedButton1, det->SpeedButton3, det->SpeedButton4, det->SpeedButton6,
                            det->SpeedButton8, det->SpeedButton10})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 // ------------------------------------------------------------------ radio rules
