@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "Query.h"
 
+#include <utility>
+
 namespace {
 // Every live link, so that a query's pending control edits can be written on demand.
 QList<DataLink *> &links()
@@ -46,14 +48,26 @@ void DataLink::attach()
                   << connect(q, &Query::currentChanged, this, all)
                   << connect(q, &Query::rowInserted, this, all)
                   << connect(q, &Query::rowRemoved, this, all)
-                  << connect(q, &Query::stateChanged, this, all)
+                  << connect(q, &Query::stateChanged, this,
+                             [this](DataSetState state) {
+                                 emit editingChanged();
+                                 // Starting to edit keeps the row's values: a control keeps
+                                 // what the user typed and has not written yet.
+                                 if (state != DataSetState::Edit)
+                                     emit dataChanged();
+                             })
                   << connect(q, &Query::rowChanged, this,
                              [this](int row) {
+                                 // A field write announces its row too; only its own control
+                                 // follows it, so text typed into another one stays.
+                                 if (std::exchange(m_fieldWritten, false))
+                                     return;
                                  if (m_dataSet && row == m_dataSet->currentRow())
                                      emit dataChanged();
                              })
                   << connect(q, &Query::fieldChanged, this,
                              [this](Field *f) {
+                                 m_fieldWritten = true;
                                  if (f && f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
                                      emit dataChanged();
                              })

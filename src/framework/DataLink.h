@@ -70,4 +70,5 @@ private:
     QPointer<Query> m_dataSet;
     QString m_fieldName;
     QList<QMetaObject::Connection> m_connections;
+    bool m_fieldWritten = false; // the row signal that follows a field write is not ours
 };

@@ -442,6 +442,31 @@ TEST_F(ControlsTest, PendingTypedTextIsWrittenOnRequest)
     EXPECT_EQ(value("nome"), "Alfa") << "an untouched control writes nothing";
 }
 
+TEST_F(ControlsTest, CodeWritingOneFieldKeepsTextTypedIntoAnother)
+{
+    auto *nome = win->add<TDBEdit>("DBEdit1");
+    auto *codigo = win->add<TDBEdit>("DBEdit2");
+    nome->setDataSource(q.get(), "nome");
+    codigo->setDataSource(q.get(), "codigo");
+    q->open();
+    win->show();
+    enter(nome);
+    nome->selectAll();
+    QTest::keyClicks(nome, "Gama");
+    // A rule of the window (a timer, another control's handler) writes the code meanwhile.
+    q->edit();
+    q->fieldByName(QStringLiteral("codigo")).setValue(77);
+    EXPECT_EQ(codigo->text(), "77");
+    EXPECT_EQ(nome->text(), "Gama");
+    leaveWithTab(nome);
+    EXPECT_EQ(value("nome"), "Gama");
+    EXPECT_EQ(value("codigo"), 77);
+    // Cancelling shows the stored row again in every control.
+    q->cancel();
+    EXPECT_EQ(nome->text(), "Alfa");
+    EXPECT_EQ(codigo->text(), "10");
+}
+
 TEST_F(ControlsTest, ReadOnlyFollowsFieldQueryAndFlag)
 {
     auto *nome = win->add<TDBEdit>("DBEdit1");
