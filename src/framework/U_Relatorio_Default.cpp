@@ -2,8 +2,27 @@
 
 #include "Rotinas.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+
 namespace {
 constexpr double kDeslocamentoPaisagem = 328; // width gained by turning an A4 page
+constexpr double kFonteTitulo = 14;
+constexpr double kFonteTituloMinima = 8;
+
+// A long title gets a smaller font instead of losing its end.
+void ajustaTitulo(ReportLabel *titulo)
+{
+    static const QImage medida(4, 4, QImage::Format_ARGB32_Premultiplied); // the report's 96-dpi units
+    QFont fonte = titulo->font;
+    double tamanho = kFonteTitulo;
+    for (; tamanho > kFonteTituloMinima; tamanho -= 0.5) {
+        fonte.setPointSizeF(tamanho);
+        if (QFontMetricsF(fonte, &medida).horizontalAdvance(titulo->caption) <= titulo->width())
+            break;
+    }
+    titulo->setFontSize(tamanho);
+}
 }
 
 TF_Relatorio_Default::TF_Relatorio_Default(QWidget *parent) : QWidget(parent)
@@ -18,7 +37,7 @@ TF_Relatorio_Default::TF_Relatorio_Default(QWidget *parent) : QWidget(parent)
                                          QStringLiteral("Título do Relatório"));
     QRLabel1->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     QRLabel1->autoSize = false;
-    QRLabel1->setFontSize(14);
+    QRLabel1->setFontSize(kFonteTitulo);
     QRLabel1->setBold(true);
     QRShape1 = PageHeaderBand1->addLine(QStringLiteral("QRShape1"), {0, 58, largura, 0}, 1.5);
 
@@ -40,6 +59,7 @@ TF_Relatorio_Default::~TF_Relatorio_Default() = default;
 
 void TF_Relatorio_Default::CarregaLogo()
 {
+    ajustaTitulo(QRLabel1);
     if (!QRImage1->visible || LogoCarregado)
         return;
     LogoCarregado = true;

@@ -101,9 +101,14 @@ TEST_F(ListagemTest, ListsEveryRowWithTheGridsFormats)
     TF_Listagem rel;
     rel.CriaRelatorio(grid.get());
     EXPECT_EQ(rel.ColunasImpressas(), 3);
+    // A long title is printed whole, in a smaller font.
+    const QString titulo = QStringLiteral("Listagem Procedimentos Operacionais Padrão de Manutenção");
+    rel.QRLabel1->setCaption(titulo);
     const QString pdf = arquivo(QStringLiteral("todas.pdf"));
     rel.QuickRep1->exportPdf(pdf);
     const QString texto = pdfPaginas(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(texto.contains(titulo));
+    EXPECT_LT(rel.QRLabel1->font.pointSizeF(), 14);
     for (int i = 1; i <= 120; ++i)
         ASSERT_TRUE(texto.contains(QStringLiteral("ITEM %1\n").arg(i)) || texto.contains(QStringLiteral("ITEM %1 ").arg(i))) << i;
     EXPECT_TRUE(texto.contains(QStringLiteral("180,00")));
