@@ -557,6 +557,23 @@ void TF_Transferencia_Objeto_Custo::RecomendacaoClick(const Recomendacao &r)
 
 // ---- transfer ----------------------------------------------------------------------------
 
+namespace {
+bool paiOuFilho(const QString &codigoA, const QString &codigoB)
+{
+    Query q(nullptr, QStringLiteral("Q_Parentesco"));
+    q.setSql({QStringLiteral("SELECT COUNT(*) N"),
+              QStringLiteral("  FROM VEXOR_MAN.OBJETO_INDUSTRIA A, VEXOR_MAN.OBJETO_INDUSTRIA B"),
+              QStringLiteral(" WHERE A.CODIGO_CTE = :CODIGO_A"),
+              QStringLiteral("   AND B.CODIGO_CTE = :CODIGO_B"),
+              QStringLiteral("   AND (A.SEQUENCIAL_OBJETO_PAI = B.SEQUENCIAL_OBJETO_INDUSTRIA"),
+              QStringLiteral("        OR B.SEQUENCIAL_OBJETO_PAI = A.SEQUENCIAL_OBJETO_INDUSTRIA)")});
+    q.paramByName(QStringLiteral("CODIGO_A")).setAsString(codigoA);
+    q.paramByName(QStringLiteral("CODIGO_B")).setAsString(codigoB);
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+}
+}
+
 void TF_Transferencia_Objeto_Custo::SpeedButton1Click()
 {
     const QString objetoCusto = ed_Atual_Objeto_Custo_Novo->text().trimmed();
@@ -570,6 +587,9 @@ void TF_Transferencia_Objeto_Custo::SpeedButton1Click()
         || BuscaValor(TabelaEquipamento, QStringLiteral("Sequencial_Objeto_Industria"), QStringLiteral("Codigo_CTE"), codigoB)
                .isNull())
         throw Exception(QStringLiteral("Equipamento não existe!"));
+    // Exchanging an equipment with its own parent or child would make each its own parent.
+    if (paiOuFilho(ed_Atual_Equipamento_Atual->text().trimmed(), codigoB))
+        throw Exception(QStringLiteral("Equipamento Novo é pai ou filho do Equipamento Atual: a troca não pode ser feita!"));
     if (Dialogs::confirm(this, QStringLiteral("Confirma Transferência do Equipamento?")) != Dialogs::Yes)
         return;
 

@@ -399,6 +399,10 @@ TEST_F(Transferencia, RecusasEDesistenciaNaoMudamNada)
         {QString(), QStringLiteral("CTE-B"), QStringLiteral("Objeto Custo não existe!")},
         {QStringLiteral("900"), QStringLiteral("NAO-EXISTE"), QStringLiteral("Equipamento não existe!")},
         {QStringLiteral("900"), QString(), QStringLiteral("Equipamento não existe!")},
+        {QStringLiteral("100"), QStringLiteral("CTE-A1"),
+         QStringLiteral("Equipamento Novo é pai ou filho do Equipamento Atual: a troca não pode ser feita!")},
+        {QStringLiteral("100"), QStringLiteral("CTE-P1"),
+         QStringLiteral("Equipamento Novo é pai ou filho do Equipamento Atual: a troca não pode ser feita!")},
         {QStringLiteral("900"), QStringLiteral("CTE-B"), QString()},
     };
     const bool ok = mostra([&](TF_Transferencia_Objeto_Custo *w) {
