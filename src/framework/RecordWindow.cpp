@@ -164,6 +164,7 @@ void TRecordWindow::Grava()
 void TRecordWindow::excluiSemPerguntar(Query *MTable)
 {
     MainTable = MTable;
+    const int linha = MainTable->recNo();
     RecordTransaction transacao(*MainTable->database());
     try {
         MainTable->remove();
@@ -173,6 +174,9 @@ void TRecordWindow::excluiSemPerguntar(Query *MTable)
     } catch (...) {
         transacao.rollback();
         Cancela();
+        // The row is back in its place: so is the list's position.
+        if (linha > 0 && linha <= MainTable->recordCount())
+            MainTable->setRecNo(linha);
         throw;
     }
     MainTable->commitUpdates();

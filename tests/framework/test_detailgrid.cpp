@@ -192,14 +192,14 @@ TEST_F(DetalheTest, DeleteAsksAndRunsInOneTransaction)
 TEST_F(DetalheTest, FailedDeleteRollsBackAndKeepsTheRow)
 {
     capturaErros();
-    TestDatabase::instance().exec(QStringLiteral("insert into t_registro_uso values (3)"));
-    vaiPara(3);
+    TestDatabase::instance().exec(QStringLiteral("insert into t_registro_uso values (2)"));
+    vaiPara(2);
     dialogs->expectMessage(K::Confirmation, QStringLiteral("Deseja excluir registro?"), Dialogs::Yes);
     clica(lista.get(), "B_Exclui");
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_EQ(sqlStateDoErro(0), QStringLiteral("23503"));
-    EXPECT_EQ(conta(QStringLiteral("codigo = 3")), 1);
-    EXPECT_TRUE(q->locate(QStringLiteral("codigo"), {3}));
+    EXPECT_EQ(conta(QStringLiteral("codigo = 2")), 1);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("codigo")).asInteger(), 2) << "the list stays on the row";
     EXPECT_EQ(q->recordCount(), 3);
     EXPECT_FALSE(q->updatesPending());
     EXPECT_FALSE(db->inTransaction());
