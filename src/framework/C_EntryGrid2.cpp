@@ -4,6 +4,7 @@
 #include "DBGrid.h"
 #include "DireitosUsuario.h"
 #include "Guard.h"
+#include "ListWindowBar.h"
 #include "ListagemHook.h"
 #include "Query.h"
 #include "RotinasTela.h"
@@ -22,37 +23,7 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget *parent) : BaseWindow(parent)
 {
     setObjectName(QStringLiteral("F_EntryGrid2"));
     setEnterRule({.active = true});
-    ToolStrip &ts = toolStrip();
-    B_Novo = ts.addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
-    B_Altera = ts.addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"), QStringLiteral("Altera o registro corrente"));
-    B_Exclui = ts.addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro corrente"));
-    B_Filtro = ts.addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
-    B_Print = ts.addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                           QStringLiteral("Imprime relatório de conferência"));
-    B_Print->setEnabled(false);
-    B_Sair = ts.addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
-    ts.setLastButton(B_Sair);
-
-    Guard::connect(B_Novo, &QToolButton::clicked, this, [this](bool) { B_NovoClick(); });
-    Guard::connect(B_Altera, &QToolButton::clicked, this, [this](bool) { B_AlteraClick(); });
-    Guard::connect(B_Exclui, &QToolButton::clicked, this, [this](bool) { B_ExcluiClick(); });
-    Guard::connect(B_Filtro, &QToolButton::clicked, this, [this](bool) { B_FiltroClick(); });
-    Guard::connect(B_Print, &QToolButton::clicked, this, [this](bool) { B_PrintClick(); });
-    Guard::connect(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
-
-    PopupMenu1 = MenuItems::windowMenu(this, QStringLiteral("PopupMenu1"));
-    Novo1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert),
-                               B_Novo);
-    Altera1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                                 QKeySequence(Qt::ALT | Qt::Key_Return), B_Altera);
-    Exclui1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_Delete), B_Exclui);
-    Filtro1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_F), B_Filtro);
-    Imprime1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_P), B_Print);
-    Sair1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                               QKeySequence(Qt::ALT | Qt::Key_F4), B_Sair);
+    MontaBarraLista(this, [](ToolStrip &) {});
     Permisses1 = MenuItems::addItem(PopupMenu1, QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
 }
 
