@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Guard.h"
 #include "Query.h"
+#include "SearchDialogParts.h"
 #include "SqlText.h"
 #include "WaitCursor.h"
 
@@ -19,24 +20,8 @@
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 
 namespace {
-QPushButton *botao(QWidget *owner, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, owner);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QAction *itemMenu(QMenu *menu, QWidget *alvo, const char *name, const QString &caption, QList<QKeySequence> keys)
-{
-    auto *a = new QAction(caption, menu);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    menu->addAction(a);
-    alvo->addAction(a);
-    return a;
-}
+using SearchDialogParts::botao;
+using SearchDialogParts::itemMenu;
 }
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : QDialog(parent)

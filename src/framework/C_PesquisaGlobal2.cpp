@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Guard.h"
 #include "Query.h"
+#include "SearchDialogParts.h"
 #include "SqlMarkers.h"
 #include "SqlText.h"
 #include "WaitCursor.h"
@@ -22,30 +23,13 @@
 TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 
 namespace {
-QPushButton *botao(QWidget *owner, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, owner);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
+using SearchDialogParts::botao;
+using SearchDialogParts::itemMenu;
 QRadioButton *radio(QWidget *owner, const char *name, const QString &caption)
 {
     auto *r = new QRadioButton(caption, owner);
     r->setObjectName(QLatin1String(name));
     return r;
-}
-
-QAction *itemMenu(QMenu *menu, QWidget *alvo, const char *name, const QString &caption, QList<QKeySequence> keys)
-{
-    auto *a = new QAction(caption, menu);
-    a->setObjectName(QLatin1String(name));
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    menu->addAction(a);
-    alvo->addAction(a);
-    return a;
 }
 
 const QList<QKeySequence> Enter = {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
@@ -251,6 +235,20 @@ void TF_PesquisaColuna::DBGrid1TitleClick(int column)
     Query->open();
 }
 
+QPushButton *TF_PesquisaColuna::montaBotaoPesquisa(const char *name, const QString &caption)
+{
+    QPushButton *b = botao(Panel1, name, caption);
+    b->setEnabled(false);
+    static_cast<QGridLayout *>(Panel1->layout())->addWidget(b, 0, 3);
+    auto *rodape = new QHBoxLayout;
+    rodape->addWidget(B_Tabela);
+    rodape->addStretch();
+    rodape->addWidget(B_OK);
+    rodape->addWidget(B_Cancela);
+    static_cast<QVBoxLayout *>(layout())->addLayout(rodape);
+    return b;
+}
+
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     : TF_PesquisaColuna(QStringLiteral("F_PesquisaGlobal2"),
                         {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
@@ -258,17 +256,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
                          QStringLiteral(">="), QStringLiteral("<>")},
                         parent)
 {
-    B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"), Panel1);
-    B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->setAutoDefault(false);
-    B_Pesquisa->setEnabled(false);
-    static_cast<QGridLayout *>(Panel1->layout())->addWidget(B_Pesquisa, 0, 3);
-    auto *rodape = new QHBoxLayout;
-    rodape->addWidget(B_Tabela);
-    rodape->addStretch();
-    rodape->addWidget(B_OK);
-    rodape->addWidget(B_Cancela);
-    static_cast<QVBoxLayout *>(layout())->addLayout(rodape);
+    B_Pesquisa = montaBotaoPesquisa("B_Pesquisa", QStringLiteral("&Pesquisar"));
     Guard::connect(B_Pesquisa, &QPushButton::clicked, this, [this](bool) { B_PesquisaClick(); });
 }
 

@@ -41,6 +41,8 @@ protected:
     virtual void depoisDaPesquisa() {}
     virtual void preparaPalavra(pgStyle style, int defaultField);
     virtual QPushButton *botaoPesquisa() const = 0;
+    // The subclass's search button beside the word, and the footer row under the grid.
+    QPushButton *montaBotaoPesquisa(const char *name, const QString &caption);
     void showEvent(QShowEvent *e) override;
     void reabre();
     bool m_focaPalavra = false;

@@ -25,17 +25,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
                          QStringLiteral(">="), QStringLiteral("<>")},
                         parent)
 {
-    B_Localiza = new QPushButton(QStringLiteral("&Localizar"), Panel1);
-    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
-    B_Localiza->setAutoDefault(false);
-    B_Localiza->setEnabled(false);
-    static_cast<QGridLayout *>(Panel1->layout())->addWidget(B_Localiza, 0, 3);
-    auto *rodape = new QHBoxLayout;
-    rodape->addWidget(B_Tabela);
-    rodape->addStretch();
-    rodape->addWidget(B_OK);
-    rodape->addWidget(B_Cancela);
-    static_cast<QVBoxLayout *>(layout())->addLayout(rodape);
+    B_Localiza = montaBotaoPesquisa("B_Localiza", QStringLiteral("&Localizar"));
     Guard::connect(B_Localiza, &QPushButton::clicked, this, [this](bool) { B_LocalizaClick(); });
 
     // The row identifier some statements carry is never shown.
