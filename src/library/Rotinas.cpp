@@ -226,6 +226,22 @@ void GravaClausulaIn(int chave, const Value &valor)
     q.execSql();
 }
 
+void GravaClausulaIn(int chave, const QList<double> &numeros)
+{
+    if (numeros.isEmpty())
+        return;
+    QStringList textos;
+    textos.reserve(numeros.size());
+    for (double n : numeros)
+        textos << QString::number(n, 'g', 17);
+    Query q;
+    q.setSql({QStringLiteral("INSERT INTO VEXOR.CLAUSULA_IN ( CHAVE , NUMERO ) "),
+              QStringLiteral("SELECT :CHAVE , UNNEST(STRING_TO_ARRAY(:DADOS , ',')::NUMERIC[])")});
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    q.paramByName(QStringLiteral("DADOS")).setAsString(textos.join(QLatin1Char(',')));
+    q.execSql();
+}
+
 bool MaterialBloqueado(double codigoMaterial)
 {
     Query q;

@@ -39,6 +39,8 @@ double ProximoSequencial(const QString &sequencia);
 // Value lists of VEXOR.CLAUSULA_IN, kept per session by the server.
 void ApagaClausulaIn(int chave);
 void GravaClausulaIn(int chave, const Value &valor);
+// Many numbers under one key in one statement (a whole list's keys).
+void GravaClausulaIn(int chave, const QList<double> &numeros);
 
 bool MaterialBloqueado(double codigoMaterial);
 

@@ -14,7 +14,12 @@
 #include "SqlText.h"
 #include "TNumEdit.h"
 #include "ToolStrip.h"
+#include "U_Encerramento_Ordem_Servico.h"
+#include "U_Grafico_Totais_OS.h"
 #include "U_Ordem_Servico_Detalhe.h"
+#include "U_ROrdemServicoNovo.h"
+#include "U_Transferencia_Objeto_Custo.h"
+#include "U_Visualiza_Impressao_OS.h"
 #include "UpdateSQL.h"
 #include "WaitCursor.h"
 
@@ -33,6 +38,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 QPointer<TF_Ordem_Servico> F_Ordem_Servico;
 
@@ -57,10 +63,6 @@ QColor corSituacao(const QString &s, const QPalette &paleta)
         return QColor(0, 128, 0);
     return {};
 }
-
-// Closing comes with its own window; until it exists its button stays disabled
-// whatever the situation allows.
-constexpr bool kEncerramentoDisponivel = false;
 
 } // namespace
 
@@ -234,19 +236,17 @@ TF_Ordem_Servico::TF_Ordem_Servico(QWidget *parent) : TF_EntryGrid2(parent)
     B_Print->setVisible(false);
     ToolStrip &ts = toolStrip();
     b_PreEncerrar = ts.addButton(QStringLiteral("b_PreEncerrar"), QStringLiteral("&Pré-Encerramento"));
-    // Closing, the totals chart and the printout come with their own windows;
-    // until then their buttons are there but disabled and connected to nothing.
     b_Encerrar = ts.addButton(QStringLiteral("b_Encerrar"), QStringLiteral("En&cerramento"));
     B_Grafico = ts.addButton(QStringLiteral("B_Grafico"), QStringLiteral("Totais"),
                              QStringLiteral("Totais de ordens de serviço"));
     B_ImprimirOS = ts.addButton(QStringLiteral("B_ImprimirOS"), QStringLiteral("&Imprime O.S."),
                                 QStringLiteral("Imprime relatório de conferência"));
-    b_Encerrar->setEnabled(false);
-    B_Grafico->setEnabled(false);
-    B_ImprimirOS->setEnabled(false);
     btnRequisicao = ts.addButton(QStringLiteral("btnRequisicao"), QStringLiteral("&Requisição"),
                                  QStringLiteral("Abrir Requisição de Materiais"));
     Guard::connect(b_PreEncerrar, &QToolButton::clicked, this, [this](bool) { b_PreEncerrarClick(); });
+    Guard::connect(b_Encerrar, &QToolButton::clicked, this, [this](bool) { b_EncerrarClick(); });
+    Guard::connect(B_Grafico, &QToolButton::clicked, this, [this](bool) { B_GraficoClick(); });
+    Guard::connect(B_ImprimirOS, &QToolButton::clicked, this, [this](bool) { B_ImprimirOSClick(); });
     Guard::connect(btnRequisicao, &QToolButton::clicked, this, [this](bool) { btnRequisicaoClick(); });
 
     // Menu: "Exibir" (F3) searches; the base's filter and print items are hidden.
@@ -629,7 +629,7 @@ void TF_Ordem_Servico::atualizaBotoesSituacao()
     Query *q = Q_Ordem_Servico;
     const bool linha = q->active() && q->currentRow() >= 0;
     const QString situacao = linha ? q->fieldByName(QStringLiteral("SITUACAO")).asString() : QString();
-    b_Encerrar->setEnabled(kEncerramentoDisponivel && PermiteEncerramento(situacao));
+    b_Encerrar->setEnabled(PermiteEncerramento(situacao));
     b_PreEncerrar->setEnabled(PermitePreEncerramento(situacao));
 }
 
@@ -824,12 +824,12 @@ void TF_Ordem_Servico::GravaSemValidacao()
 
 // ---- pre-closing -----------------------------------------------------------------------
 
-bool TF_Ordem_Servico::transfereEquipamento(const Value &)
+bool TF_Ordem_Servico::transfereEquipamento(const Value &sequencial)
 {
-    // The equipment transfer window (TF_Transferencia_Objeto_Custo) is opened
-    // here with the order's sequential and its OK flag returned; until it exists
-    // no transfer is made.
-    return false;
+    TF_Transferencia_Objeto_Custo transferencia(this);
+    transferencia.xSequencial_Ordem_Servico = sequencial.toDouble();
+    transferencia.ShowModal();
+    return transferencia.OK;
 }
 
 void TF_Ordem_Servico::b_PreEncerrarClick()
@@ -882,6 +882,109 @@ void TF_Ordem_Servico::b_PreEncerrarClick()
     q->fieldByName(QStringLiteral("DATA_PRE_ENCERRAMENTO")).setValue(agora);
     GravaSemValidacao();
     atualizaBotoesSituacao();
+}
+
+// ---- closing ---------------------------------------------------------------------------
+
+void TF_Ordem_Servico::b_EncerrarClick()
+{
+    {
+        TF_Encerramento_Ordem_Servico encerramento(this);
+        encerramento.MainTable = Q_Ordem_Servico;
+        encerramento.ShowModal();
+    }
+    // The list shows the order's new situation.
+    B_FiltroClick();
+}
+
+// ---- totals and printout -------------------------------------------------------------------
+
+void TF_Ordem_Servico::PercorreOrdensDaGrade(const std::function<bool(int)> &acao)
+{
+    Query *q = Q_Ordem_Servico;
+    if (!q->active())
+        return;
+    // The rows are read where they are (the grid maps its rows to the query's):
+    // an order number may repeat, so looking rows up by number could read another order.
+    GridModel *m = grdTableOrdemServico->gridModel();
+    const int linhas = m->rowCount();
+    for (int r = 0; r < linhas; ++r)
+        if (!acao(m->sourceRow(r)))
+            break;
+    if (m->rowCount() > 0)
+        q->setCurrentRow(m->sourceRow(0));
+}
+
+void TF_Ordem_Servico::B_GraficoClick()
+{
+    {
+        WaitCursor espera;
+        ApagaClausulaIn(2);
+        Query *q = Q_Ordem_Servico;
+        const int sequencial = q->active() ? q->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index() : -1;
+        QList<double> ordens;
+        PercorreOrdensDaGrade([&](int linha) {
+            ordens << q->cell(linha, sequencial).toDouble();
+            return true;
+        });
+        GravaClausulaIn(2, ordens);
+    }
+    auto grafico = std::make_unique<TF_Grafico_Totais_OS>(this);
+    grafico->ShowModal();
+}
+
+void TF_Ordem_Servico::B_ImprimirOSClick()
+{
+    imprimirOrdemServico();
+}
+
+void TF_Ordem_Servico::imprimirOrdemServico()
+{
+    Query *q = Q_Ordem_Servico;
+    bool imprimir = false;
+    Value ordemComAnexos, objetoComAnexos;
+    {
+        WaitCursor espera;
+        ApagaClausulaIn(1);
+        if (q->active()) {
+            const int marca = q->fieldByName(QStringLiteral("FLAG")).index();
+            const int sequencial = q->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).index();
+            const int objeto = q->fieldByName(QStringLiteral("SEQUENCIAL_OBJETO_INDUSTRIA")).index();
+            PercorreOrdensDaGrade([&](int linha) {
+                if (q->cell(linha, marca).toInt() != 1)
+                    return true;
+                Q_Anexos->close();
+                Q_Anexos->paramByName(QStringLiteral("ORDEM_SERVICO")).setValue(q->cell(linha, sequencial));
+                Q_Anexos->paramByName(QStringLiteral("OBJETO_INDUSTRIA")).setValue(q->cell(linha, objeto));
+                Q_Anexos->open();
+                const bool anexos = !Q_Anexos->isEmpty()
+                    && !Q_Anexos->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString().isEmpty();
+                Q_Anexos->close();
+                if (anexos) {
+                    ordemComAnexos = q->cell(linha, sequencial);
+                    objetoComAnexos = q->cell(linha, objeto);
+                    return false;
+                }
+                GravaClausulaIn(1, q->cell(linha, sequencial).toDouble());
+                imprimir = true;
+                return true;
+            });
+        }
+    }
+    if (ordemComAnexos.isValid() && !ordemComAnexos.isNull()) {
+        auto janela = std::make_unique<TF_Visualiza_Impressao_OS>(this);
+        janela->ListaOrdens = this;
+        janela->OrdemServico = ordemComAnexos;
+        janela->ObjetoIndustria = objetoComAnexos;
+        janela->ShowModal();
+        return;
+    }
+    if (!imprimir) {
+        Dialogs::warning(this, TF_ROrdemServicoNovo::MensagemSemDados);
+        throw Abort();
+    }
+    auto relatorio = std::make_unique<TF_ROrdemServicoNovo>(this);
+    relatorio->executarRelatorioOrdemServico(Report::Device::Screen);
 }
 
 // ---- requisitions -----------------------------------------------------------------------

@@ -215,6 +215,14 @@ TEST_F(Rotinas, GravaClausulaInChoosesTheColumnByType)
         }
     }
     EXPECT_EQ(valorSql(conexao(), "select count(*) from vexor.clausula_in where chave = 7"), "0");
+
+    // A whole list of keys in one go; an empty list writes nothing.
+    GravaClausulaIn(7, QList<double>{});
+    EXPECT_EQ(valorSql(conexao(), "select count(*) from vexor.clausula_in where chave = 7"), "0");
+    GravaClausulaIn(7, QList<double>{802, 801, 123456789012.0, 2.5});
+    EXPECT_EQ(valorSql(conexao(), "select string_agg(numero::text, ',' order by numero) from vexor.clausula_in "
+                                  "where chave = 7 and data is null and caracter is null"),
+              "2.5,801,802,123456789012");
 }
 
 TEST_F(Rotinas, ClausulaInRowsBelongToTheirSession)

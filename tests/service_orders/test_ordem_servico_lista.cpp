@@ -141,9 +141,9 @@ TEST_F(ListaOrdens, JanelaTemSeusNomesETextos)
         EXPECT_EQ(b->text(), texto) << nome;
     }
     EXPECT_FALSE(w->findChild<QToolButton *>(QStringLiteral("B_Print"))->isVisible());
-    // The later issues' buttons are present but disabled.
-    EXPECT_FALSE(w->B_Grafico->isEnabled());
-    EXPECT_FALSE(w->B_ImprimirOS->isEnabled());
+    // The chart and the printout are there whatever the situation.
+    EXPECT_TRUE(w->B_Grafico->isEnabled());
+    EXPECT_TRUE(w->B_ImprimirOS->isEnabled());
     for (const char *nome : {"Q_Ordem_Servico", "Q_Troca", "Q_Empresa", "Q_Anexos"})
         EXPECT_NE(w->findChild<Query *>(QString::fromLatin1(nome)), nullptr) << nome;
     EXPECT_NE(w->findChild<QObject *>(QStringLiteral("UpdateSQL_Ordem_Servico")), nullptr);
@@ -323,8 +323,7 @@ TEST_F(ListaOrdens, PreEncerramentoEEncerramentoPorSituacaoECores)
         EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(), c.descricao);
         EXPECT_EQ(w->b_PreEncerrar->isEnabled(), c.preEncerra) << c.situacao.toStdString();
         EXPECT_EQ(TF_Ordem_Servico::PermiteEncerramento(c.situacao), c.encerra) << c.situacao.toStdString();
-        // Closing waits for its own window: its button stays disabled.
-        EXPECT_FALSE(w->b_Encerrar->isEnabled());
+        EXPECT_EQ(w->b_Encerrar->isEnabled(), c.encerra) << c.situacao.toStdString();
         // The current row is drawn white on dark blue; the others in their situation's colour.
         const int linha = m->rowOfSource(q().currentRow());
         EXPECT_EQ(m->data(m->index(linha, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
@@ -380,8 +379,10 @@ TEST_F(ListaOrdens, PreEncerraECancelaGravandoNoBanco)
     vaiPara(101);
     ASSERT_TRUE(w->b_PreEncerrar->isEnabled());
 
-    // Yes to the transfer: no transfer is made yet, so the confirmation follows.
+    // Yes to the transfer, then its window is cancelled: no transfer, so the confirmation follows.
     dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Deseja fazer transferência de equipamento?"), Dialogs::Yes);
+    dialogs->onModal(QStringLiteral("F_Transferencia_Objeto_Custo"),
+                     [](QDialog *t) { t->findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click(); });
     dialogs->expectMessage(Kind::Confirmation, QStringLiteral("Pré-Encerrar Ordem Serviço? "), Dialogs::Yes);
     w->b_PreEncerrar->click();
     dialogs->verifyAllConsumed();
