@@ -85,7 +85,11 @@ QToolButton *ToolStrip::addButton(const QString &name, const QString &caption, c
     b->setText(caption);
     b->setToolTip(hint);
     b->setAutoRaise(true); // flat
-    b->setFixedSize(m_buttonSize);
+    // The strip's button width is a minimum: a longer caption widens its button
+    // instead of running into the next one.
+    b->setFixedHeight(m_buttonSize.height());
+    b->setMinimumWidth(m_buttonSize.width());
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *h = static_cast<QHBoxLayout *>(ToolBar1->layout());
     const int at = m_last ? h->indexOf(m_last) : h->count() - 1; // before the exit button or the stretch

@@ -11,6 +11,7 @@
 #include "ScriptedDialogs.h"
 #include "SqlMarkers.h"
 #include "TestDatabase.h"
+#include "ToolStrip.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,11 +94,23 @@ TEST_F(BaseWindowsTest, EveryBaseHasTheToolStripAndItsButtons)
             EXPECT_EQ(tb->text(), b.caption);
             EXPECT_EQ(tb->toolTip(), b.hint);
             EXPECT_TRUE(tb->autoRaise()) << "flat";
-            EXPECT_EQ(tb->size(), c.tamanhoBotao);
+            EXPECT_EQ(tb->minimumWidth(), c.tamanhoBotao.width());
+            EXPECT_EQ(tb->minimumHeight(), c.tamanhoBotao.height());
+            EXPECT_EQ(tb->maximumHeight(), c.tamanhoBotao.height());
         }
         for (const char *parte : c.outros)
             EXPECT_NE(w->findChild<QObject *>(QLatin1String(parte)), nullptr) << parte;
     }
+
+    // A caption longer than the strip's width widens its button instead of being cut.
+    TF_Single_Form5 w;
+    QToolButton *longo = w.toolStrip().addButton(QStringLiteral("B_Longo"), QStringLiteral("&Pré-Encerramento"));
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.B_Sair->width(), 70);
+    EXPECT_GE(longo->width(), longo->sizeHint().width());
+    EXPECT_GT(longo->width(), 70);
+    EXPECT_LE(longo->geometry().right(), w.B_Sair->geometry().left()) << "buttons do not overlap";
     TF_Consult_Form5 consulta;
     EXPECT_TRUE(consulta.findChild<QToolButton *>(QStringLiteral("b_grafico"))->isHidden());
     EXPECT_TRUE(consulta.windowFlags() & Qt::WindowMaximizeButtonHint);
