@@ -1,6 +1,7 @@
 #include "U_EncerramentoOrdemServicoAnalise.h"
 
 #include "C_PesquisaGlobal5.h"
+#include "ComponentesTela.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Guard.h"
@@ -9,7 +10,6 @@
 #include "TDBEdit.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QToolButton>
 
 TF_EncerramentoOrdemServicoAnalise::TF_EncerramentoOrdemServicoAnalise(QWidget *parent, Query *analises)
@@ -21,37 +21,21 @@ TF_EncerramentoOrdemServicoAnalise::TF_EncerramentoOrdemServicoAnalise(QWidget *
     auto *area = new QWidget(clientArea());
     auto *grade = new QGridLayout(area);
     int linha = 0;
-    auto codigo = [&](const QString &legenda, const QString &nome, const QString &campo, const QString &nomeBotao,
-                      const QString &nomeTexto, const QString &campoTexto, QToolButton *&botao, TDBEdit *&texto) {
-        grade->addWidget(new QLabel(legenda, area), linha, 0);
-        auto *e = new TDBEdit(area, nome);
-        e->setDataSource(analises, campo);
-        botao = new QToolButton(area);
-        botao->setObjectName(nomeBotao);
-        botao->setText(QStringLiteral("..."));
-        botao->setToolTip(QStringLiteral("Pesquisa (F3)"));
-        botao->setFocusPolicy(Qt::NoFocus);
-        e->setSearchButton(botao);
-        texto = new TDBEdit(area, nomeTexto);
-        texto->setDataSource(analises, campoTexto);
-        texto->setReadOnlyFlag(true);
-        texto->setFocusPolicy(Qt::NoFocus);
-        texto->setMinimumWidth(260);
-        grade->addWidget(e, linha, 1);
-        grade->addWidget(botao, linha, 2);
-        grade->addWidget(texto, linha, 3);
-        ++linha;
-        return e;
+    auto codigo = [&](const ComponentesTela::NomesPesquisa &nomes, QToolButton *&botao, TDBEdit *&texto) {
+        const ComponentesTela::LinhaPesquisa l = ComponentesTela::linhaPesquisa(grade, linha++, analises, nomes, 260);
+        botao = l.botao;
+        texto = l.descricao;
+        return l.codigo;
     };
-    edtFalha = codigo(QStringLiteral("Falha"), QStringLiteral("edtFalha"), QStringLiteral("ID_FALHAS"),
-                      QStringLiteral("btnFalha"), QStringLiteral("txtFalha"), QStringLiteral("DESCRICAO_FALHAS"), btnFalha,
-                      txtFalha);
-    edtLocal = codigo(QStringLiteral("Local"), QStringLiteral("edtLocal"), QStringLiteral("ID_LOCAL_FALHAS"),
-                      QStringLiteral("btnLocal"), QStringLiteral("txtLocal"), QStringLiteral("DESCRICAO_LOCAL"), btnLocal,
-                      txtLocal);
-    edtCausa = codigo(QStringLiteral("Causa"), QStringLiteral("edtCausa"), QStringLiteral("ID_CAUSA_FALHAS"),
-                      QStringLiteral("btnCausa"), QStringLiteral("txtCausa"), QStringLiteral("DESCRICAO_CAUSA"), btnCausa,
-                      txtCausa);
+    edtFalha = codigo({QStringLiteral("Falha"), QStringLiteral("edtFalha"), QStringLiteral("ID_FALHAS"),
+                       QStringLiteral("btnFalha"), QStringLiteral("txtFalha"), QStringLiteral("DESCRICAO_FALHAS")},
+                      btnFalha, txtFalha);
+    edtLocal = codigo({QStringLiteral("Local"), QStringLiteral("edtLocal"), QStringLiteral("ID_LOCAL_FALHAS"),
+                       QStringLiteral("btnLocal"), QStringLiteral("txtLocal"), QStringLiteral("DESCRICAO_LOCAL")},
+                      btnLocal, txtLocal);
+    edtCausa = codigo({QStringLiteral("Causa"), QStringLiteral("edtCausa"), QStringLiteral("ID_CAUSA_FALHAS"),
+                       QStringLiteral("btnCausa"), QStringLiteral("txtCausa"), QStringLiteral("DESCRICAO_CAUSA")},
+                      btnCausa, txtCausa);
     clientLayout()->addWidget(area);
     clientLayout()->addStretch(1);
     FirstTabField = edtFalha;

@@ -1,6 +1,7 @@
 #include "U_EncerramentoOrdemServicoTransferenciaAtivo.h"
 
 #include "C_PesquisaGlobal5.h"
+#include "ComponentesTela.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Guard.h"
@@ -23,36 +24,22 @@ TF_EncerramentoOrdemServicoTransferenciaAtivo::TF_EncerramentoOrdemServicoTransf
     auto *area = new QWidget(clientArea());
     auto *grade = new QGridLayout(area);
     int linha = 0;
-    auto equipamento = [&](const QString &legenda, const QString &nome, const QString &campo, const QString &nomeBotao,
-                           const QString &nomeTexto, const QString &campoTexto, QToolButton *&botao, TDBEdit *&texto) {
-        grade->addWidget(new QLabel(legenda, area), linha, 0);
-        auto *e = new TDBEdit(area, nome);
-        e->setDataSource(transferencias, campo);
-        e->setMaxLength(30);
-        botao = new QToolButton(area);
-        botao->setObjectName(nomeBotao);
-        botao->setText(QStringLiteral("..."));
-        botao->setToolTip(QStringLiteral("Pesquisa (F3)"));
-        botao->setFocusPolicy(Qt::NoFocus);
-        e->setSearchButton(botao);
-        texto = new TDBEdit(area, nomeTexto);
-        texto->setDataSource(transferencias, campoTexto);
-        texto->setReadOnlyFlag(true);
-        texto->setFocusPolicy(Qt::NoFocus);
-        texto->setMinimumWidth(260);
-        grade->addWidget(e, linha, 1);
-        grade->addWidget(botao, linha, 2);
-        grade->addWidget(texto, linha, 3);
-        ++linha;
-        return e;
+    auto equipamento = [&](const ComponentesTela::NomesPesquisa &nomes, QToolButton *&botao, TDBEdit *&texto) {
+        const ComponentesTela::LinhaPesquisa l =
+            ComponentesTela::linhaPesquisa(grade, linha++, transferencias, nomes, 260);
+        l.codigo->setMaxLength(30);
+        botao = l.botao;
+        texto = l.descricao;
+        return l.codigo;
     };
-    edtRetirado = equipamento(QStringLiteral("Equipamento Retirado"), QStringLiteral("edtRetirado"),
-                              QStringLiteral("CODIGO_OBJETO_RETIRADA"), QStringLiteral("btnRetirado"),
-                              QStringLiteral("txtRetirado"), QStringLiteral("DESCRICAO_RETIRADA"), btnRetirado, txtRetirado);
-    edtInstalado = equipamento(QStringLiteral("Equipamento Instalado"), QStringLiteral("edtInstalado"),
-                               QStringLiteral("CODIGO_OBJETO_INSTALADO"), QStringLiteral("btnInstalado"),
-                               QStringLiteral("txtInstalado"), QStringLiteral("DESCRICAO_INSTALADO"), btnInstalado,
-                               txtInstalado);
+    edtRetirado = equipamento({QStringLiteral("Equipamento Retirado"), QStringLiteral("edtRetirado"),
+                               QStringLiteral("CODIGO_OBJETO_RETIRADA"), QStringLiteral("btnRetirado"),
+                               QStringLiteral("txtRetirado"), QStringLiteral("DESCRICAO_RETIRADA")},
+                              btnRetirado, txtRetirado);
+    edtInstalado = equipamento({QStringLiteral("Equipamento Instalado"), QStringLiteral("edtInstalado"),
+                                QStringLiteral("CODIGO_OBJETO_INSTALADO"), QStringLiteral("btnInstalado"),
+                                QStringLiteral("txtInstalado"), QStringLiteral("DESCRICAO_INSTALADO")},
+                               btnInstalado, txtInstalado);
     grade->addWidget(new QLabel(QStringLiteral("Observação"), area), linha, 0, Qt::AlignTop);
     edtObs = new TDBMemo(area, QStringLiteral("edtObs"));
     edtObs->setDataSource(transferencias, QStringLiteral("OBSERVACAO"));

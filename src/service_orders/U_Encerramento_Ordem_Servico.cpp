@@ -1,11 +1,13 @@
 #include "U_Encerramento_Ordem_Servico.h"
 
+#include "ComponentesTela.h"
 #include "DBGrid.h"
 #include "DataLink.h"
 #include "Dialogs.h"
 #include "DireitosUsuario.h"
 #include "Errors.h"
 #include "Guard.h"
+#include "PostaSemVerificacao.h"
 #include "Query.h"
 #include "RecordTransaction.h"
 #include "Rotinas.h"
@@ -32,14 +34,9 @@
 
 namespace {
 
-QToolButton *botao(QWidget *pai, const QString &nome, const QString &texto)
-{
-    auto *b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(texto);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+using ComponentesTela::botao;
+using ComponentesTela::consulta;
+using ComponentesTela::grade;
 
 // Captions over groups of grid columns, following the columns' widths.
 class Bandas : public QWidget {
@@ -93,13 +90,6 @@ public:
 protected:
     void writeValue() override { dataLink()->writeText(displayText()); }
 };
-
-Query *consulta(QObject *pai, const QString &nome, const QStringList &sql)
-{
-    auto *q = new Query(pai, nome);
-    q->setSql(sql);
-    return q;
-}
 
 // The order's key in the closing window's row.
 Value chaveOrdem(const Query *q)
@@ -285,14 +275,6 @@ void TF_Encerramento_Ordem_Servico::montaAbas()
         botoes->layout()->setContentsMargins(0, 0, 0, 0);
         l->addWidget(botoes);
         return pagina;
-    };
-    auto grade = [](QWidget *pagina, const QString &nome, Query *q, const QList<QPair<QString, QString>> &colunas) {
-        auto *g = new TDBGrid(pagina, nome);
-        g->setQuery(q);
-        for (const auto &[campo, titulo] : colunas)
-            g->addColumn(campo, titulo);
-        g->setReadOnly(true);
-        return g;
     };
 
     tsTransferenciaAtivo = aba(QStringLiteral("tsTransferenciaAtivo"), QStringLiteral("Transferência Ativo"), pnlBotoes,
@@ -504,17 +486,7 @@ void TF_Encerramento_Ordem_Servico::gravaOrdem()
     DataLink::updateRecord(q);
     RecordTransaction transacao(*q->database());
     try {
-        {
-            // The record checks belong to the record window: off for this one post.
-            auto verificacao = std::exchange(q->beforePost, nullptr);
-            struct Religa {
-                Query *q;
-                Query::Event &h;
-                ~Religa() { q->beforePost = std::move(h); }
-            } religa{q, verificacao};
-            if (q->isEditing())
-                q->post();
-        }
+        postaSemVerificacao(q);
         // Refused, like any save of the order, when another user changed it since it was read.
         q->applyUpdates();
         if (m_observacaoAlterada) {

@@ -1,6 +1,7 @@
 #include "U_Item_Servico_Terceiro.h"
 
 #include "C_PesquisaGlobal.h"
+#include "ComponentesTela.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Guard.h"
@@ -36,30 +37,18 @@ TF_Item_Servico_Terceiro::TF_Item_Servico_Terceiro(QWidget *parent) : TF_DetailG
     clientLayout()->addStretch();
 
     grid->addWidget(new QLabel(QStringLiteral("Código"), area), 0, 0);
-    DBEdit2 = new TDBEdit(area, QStringLiteral("DBEdit2"));
-    DBEdit2->setDataSource(nullptr, QStringLiteral("SEQUENCIAL_ITEM_SERVICO"));
-    DBEdit2->setReadOnlyFlag(true);
-    DBEdit2->setFocusPolicy(Qt::NoFocus);
+    DBEdit2 = ComponentesTela::descricao(area, QStringLiteral("DBEdit2"), nullptr, QStringLiteral("SEQUENCIAL_ITEM_SERVICO"), 0);
     grid->addWidget(DBEdit2, 0, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("Serviço"), area), 1, 0);
-    DBEdit1 = new TDBEdit(area, QStringLiteral("DBEdit1"));
-    DBEdit1->setDataSource(nullptr, QStringLiteral("Codigo_Servico"));
-    btServico = new QToolButton(area);
-    btServico->setObjectName(QStringLiteral("btServico"));
-    btServico->setText(QStringLiteral("..."));
-    btServico->setToolTip(QStringLiteral("Pesquisa (F3)"));
-    btServico->setFocusPolicy(Qt::NoFocus);
+    DBEdit1 = ComponentesTela::edit(area, QStringLiteral("DBEdit1"), nullptr, QStringLiteral("Codigo_Servico"));
+    btServico = ComponentesTela::botaoPesquisa(area, QStringLiteral("btServico"));
     DBEdit1->setSearchButton(btServico);
     auto *caixa = new QHBoxLayout;
     caixa->addWidget(DBEdit1);
     caixa->addWidget(btServico);
     grid->addLayout(caixa, 1, 1);
-    DBText1 = new TDBEdit(area, QStringLiteral("DBText1"));
-    DBText1->setDataSource(nullptr, QStringLiteral("Descricao"));
-    DBText1->setReadOnlyFlag(true);
-    DBText1->setFocusPolicy(Qt::NoFocus);
-    DBText1->setMinimumWidth(300);
+    DBText1 = ComponentesTela::descricao(area, QStringLiteral("DBText1"), nullptr, QStringLiteral("Descricao"), 300);
     grid->addWidget(DBText1, 1, 2);
 
     DBEdit1->OnExit = [this](QWidget *) { DBEdit1Exit(); };

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Guard.h"
+#include "PostaSemVerificacao.h"
 #include "Query.h"
 #include "RecordTransaction.h"
 #include "Rotinas.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 QPointer<TF_Ordem_Servico> F_Ordem_Servico;
@@ -288,8 +291,12 @@ TF_Ordem_Servico::~TF_Ordem_Servico()
 
 void TF_Ordem_Servico::montaFiltros(QWidget *painel)
 {
-    auto *linha = new QHBoxLayout(painel);
-    linha->setContentsMargins(4, 4, 4, 4);
+    // Two rows, so the window fits a 1366-pixel screen.
+    auto *linhas = new QVBoxLayout(painel);
+    linhas->setContentsMargins(4, 4, 4, 4);
+    linhas->setSpacing(2);
+    auto *linha = new QHBoxLayout;
+    linhas->addLayout(linha);
 
     auto *situacoes = new QFrame(painel);
     situacoes->setObjectName(QStringLiteral("gbSituacao"));
@@ -316,6 +323,9 @@ void TF_Ordem_Servico::montaFiltros(QWidget *painel)
     DBLookupComboBox1->setMinimumContentsLength(30);
     linha->addWidget(DBLookupComboBox1);
 
+    linha->addStretch(1);
+    linha = new QHBoxLayout;
+    linhas->addLayout(linha);
     rotulo(QStringLiteral("Data Abertura"));
     auto data = [&](const char *nome) {
         auto *d = new QDateEdit(painel);
@@ -331,6 +341,7 @@ void TF_Ordem_Servico::montaFiltros(QWidget *painel)
     rotulo(QStringLiteral("Filtro"));
     ComboCampo = new QComboBox(painel);
     ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
+    ComboCampo->setSizeAdjustPolicy(QComboBox::AdjustToContents); // column names are read whole
     linha->addWidget(ComboCampo);
     edValor = new QLineEdit(painel);
     edValor->setObjectName(QStringLiteral("edValor"));
@@ -393,6 +404,7 @@ void TF_Ordem_Servico::montaGrid()
     numero.fieldName = QStringLiteral("NUMERO_ORDEM_SERVICO");
     numero.caption = QStringLiteral("Ordem Serviço");
     numero.displayFormat = QStringLiteral("00000000000");
+    numero.width = 100; // the whole zero-padded number
     g->addColumn(numero);
     const QList<QPair<const char *, QString>> colunas = {
         {"DESCRICAO_ORDEM_SERVICO", QStringLiteral("Descrição Ordem Serviço")},
@@ -425,11 +437,18 @@ void TF_Ordem_Servico::montaGrid()
         {"USUARIO_ENCERRA", QStringLiteral("Usuário Encerramento")},
         {"USUARIO_PRE_ENCERRA", QStringLiteral("Usuário Pré-Encerramento")},
     };
+    // What users read first gets room: the order's text, dates with their time, names.
+    const QHash<QString, int> larguras = {
+        {QStringLiteral("DESCRICAO_ORDEM_SERVICO"), 260}, {QStringLiteral("DATA_ABERTURA"), 135},
+        {QStringLiteral("DATA_ENCERRAMENTO"), 135},       {QStringLiteral("DATA_PRE_ENCERRAMENTO"), 135},
+        {QStringLiteral("PREVISAO_ENTREGA"), 135},        {QStringLiteral("NOME_FUNCIONARIO"), 180},
+    };
     for (const auto &[campo, titulo] : colunas) {
         GridColumn c;
         c.fieldName = QString::fromLatin1(campo);
         c.caption = titulo;
         c.readOnly = true;
+        c.width = larguras.value(c.fieldName, 0);
         g->addColumn(c);
     }
     GridColumn propria;
@@ -799,16 +818,7 @@ void TF_Ordem_Servico::B_ExcluiClick()
 void TF_Ordem_Servico::GravaSemValidacao()
 {
     Query *q = Q_Ordem_Servico;
-    {
-        auto verificacao = std::exchange(q->beforePost, nullptr);
-        struct Religa {
-            Query *q;
-            Query::Event &h;
-            ~Religa() { q->beforePost = std::move(h); }
-        } religa{q, verificacao};
-        if (q->isEditing())
-            q->post();
-    }
+    postaSemVerificacao(q);
     RecordTransaction transacao(*q->database());
     try {
         q->applyUpdates();

@@ -1,6 +1,7 @@
 #include "U_Ordem_Servico_Detalhe.h"
 
 #include "C_PesquisaGlobal.h"
+#include "ComponentesTela.h"
 #include "DBGrid.h"
 #include "DataLink.h"
 #include "Dialogs.h"
@@ -261,32 +262,10 @@ void Q_Ordem_ServicoBeforePost(Query &q, QWidget *owner)
 
 namespace {
 
-QToolButton *botao(QWidget *pai, const QString &nome, const QString &texto, const QString &dica = {})
-{
-    auto *b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(texto);
-    b->setToolTip(dica);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-Query *consulta(QObject *pai, const QString &nome, const QStringList &sql)
-{
-    auto *q = new Query(pai, nome);
-    q->setSql(sql);
-    return q;
-}
-
-TDBGrid *grade(QWidget *pai, const QString &nome, Query *q, const QList<QPair<QString, QString>> &colunas)
-{
-    auto *g = new TDBGrid(pai, nome);
-    g->setQuery(q);
-    for (const auto &[campo, titulo] : colunas)
-        g->addColumn(campo, titulo);
-    g->setReadOnly(true);
-    return g;
-}
+using ComponentesTela::botao;
+using ComponentesTela::botaoPesquisa;
+using ComponentesTela::consulta;
+using ComponentesTela::grade;
 
 // Minutes of the time of day of a date-time value.
 int minutosDoDia(const Value &v)
@@ -362,16 +341,10 @@ void TF_Ordem_Servico_Detalhe::montaCabecalho(QWidget *area)
         grid->addWidget(r, l, c);
     };
     auto edit = [&](const QString &nome, const QString &campo) {
-        auto *e = new TDBEdit(area, nome);
-        e->setDataSource(nullptr, campo);
-        return e;
+        return ComponentesTela::edit(area, nome, nullptr, campo);
     };
     auto descricao = [&](const QString &campo) {
-        auto *e = new TDBEdit(area, QStringLiteral("DBText_") + campo);
-        e->setDataSource(nullptr, campo);
-        e->setReadOnlyFlag(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
+        return ComponentesTela::descricao(area, QStringLiteral("DBText_") + campo, nullptr, campo, 0);
     };
 
     DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("NUMERO_ORDEM_SERVICO"));
@@ -398,7 +371,7 @@ void TF_Ordem_Servico_Detalhe::montaCabecalho(QWidget *area)
                            QToolButton *&pesquisa, const QString &nomePesquisa, const QString &campoDescricao,
                            QToolButton **cadastro, const QString &nomeCadastro, const QString &dicaCadastro, int coluna) {
         e = edit(nome, campoCodigo);
-        pesquisa = botao(area, nomePesquisa, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+        pesquisa = botaoPesquisa(area, nomePesquisa);
         e->setSearchButton(pesquisa);
         const int c = coluna * 4;
         rotulo(titulo, linha, c);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -928,7 +929,6 @@ void TF_ROrdemServicoNovo::montaLayoutB(Report *r, Query *principal, bool layout
             p.linha(0, 18 + i * alto, w, 0.5);
     }
 
-    // 8. Layout B: failure analysis, one block per analysis (an empty one when none).
     auto linhaDeValor = [&](Pincel &p, double y, double coluna, const QString &campo, bool cresce = false) {
         if (cresce)
             p.texto(coluna, y, w - 6 - coluna, campo);
@@ -936,23 +936,38 @@ void TF_ROrdemServicoNovo::montaLayoutB(Report *r, Query *principal, bool layout
             p.campo(coluna, y, w - 6 - coluna, campo);
         p.linha(coluna, y + 13, w - 6 - coluna, 0.3);
     };
-    if (layoutB) {
-        ppSubRptFalhas = r->addSubReport(ReportBand::Kind::GroupFooter, QStringLiteral("ppSubRptFalhas"), g);
-        ppSubRptFalhas->height = 4;
-        Report *c = ppSubRptFalhas->child();
-        c->dataSet = Q_Falhas;
-        Pincel t(c->addBand(ReportBand::Kind::Title, QStringLiteral("ppTitleBandFalhas"), 36), n);
-        t.faixa(0, w, QStringLiteral("ANÁLISE DE FALHA"));
+    // A layout B block: its title with the occurrence line, then three captioned values a row.
+    struct Valor {
+        QString legenda, campo;
+        bool cresce;
+    };
+    auto blocoB = [&](const QString &nome, Query *dados, const QString &titulo, double alturaDetalhe,
+                      const std::array<Valor, 3> &valores) {
+        ReportSubReport *s = r->addSubReport(ReportBand::Kind::GroupFooter, QStringLiteral("ppSubRpt") + nome, g);
+        s->height = 4;
+        Report *c = s->child();
+        c->dataSet = dados;
+        Pincel t(c->addBand(ReportBand::Kind::Title, QStringLiteral("ppTitleBand") + nome, 36), n);
+        t.faixa(0, w, titulo);
         ReportLabel *ocorrencia = t.rotulo(6, 20, QStringLiteral("OCORRÊNCIA:"), true);
         t.linha(Pincel::fim(ocorrencia), 32, w - 6 - Pincel::fim(ocorrencia), 0.5);
-        Pincel d(c->addBand(ReportBand::Kind::Detail, QStringLiteral("ppDetailBandFalhas"), 50), n);
-        ReportLabel *falha = d.rotulo(6, 2, QStringLiteral("FALHA:"), true);
-        ReportLabel *local = d.rotulo(6, 18, QStringLiteral("LOCAL DA FALHA:"), true);
-        ReportLabel *causa = d.rotulo(6, 34, QStringLiteral("CAUSA DA FALHA:"), true);
-        const double col = Pincel::coluna({falha, local, causa});
-        linhaDeValor(d, 2, col, QStringLiteral("DESCRICAO_FALHAS"));
-        linhaDeValor(d, 18, col, QStringLiteral("DESCRICAO_LOCAL"));
-        linhaDeValor(d, 34, col, QStringLiteral("DESCRICAO_CAUSA"));
+        Pincel d(c->addBand(ReportBand::Kind::Detail, QStringLiteral("ppDetailBand") + nome, alturaDetalhe), n);
+        ReportLabel *primeiro = d.rotulo(6, 2, valores[0].legenda, true);
+        ReportLabel *segundo = d.rotulo(6, 18, valores[1].legenda, true);
+        ReportLabel *terceiro = d.rotulo(6, 34, valores[2].legenda, true);
+        const double col = Pincel::coluna({primeiro, segundo, terceiro});
+        for (int i = 0; i < 3; ++i)
+            linhaDeValor(d, 2 + 16 * i, col, valores[i].campo, valores[i].cresce);
+        return s;
+    };
+
+    // 8. Layout B: failure analysis, one block per analysis (an empty one when none).
+    if (layoutB) {
+        ppSubRptFalhas = blocoB(QStringLiteral("Falhas"), Q_Falhas, QStringLiteral("ANÁLISE DE FALHA"), 50,
+                                {{{QStringLiteral("FALHA:"), QStringLiteral("DESCRICAO_FALHAS"), false},
+                                  {QStringLiteral("LOCAL DA FALHA:"), QStringLiteral("DESCRICAO_LOCAL"), false},
+                                  {QStringLiteral("CAUSA DA FALHA:"), QStringLiteral("DESCRICAO_CAUSA"), false}}});
+        Report *c = ppSubRptFalhas->child();
         Pincel s(c->addBand(ReportBand::Kind::Summary, QStringLiteral("ppSummaryBandFalhas"), 36), n);
         ReportLabel *observacao = s.rotulo(6, 4, QStringLiteral("OBSERVAÇÃO:"), true);
         s.linha(Pincel::fim(observacao), 16, w - 6 - Pincel::fim(observacao), 0.5);
@@ -984,22 +999,12 @@ void TF_ROrdemServicoNovo::montaLayoutB(Report *r, Query *principal, bool layout
 
     // 10. B: asset transfers (an empty block when none); C: the quality release.
     if (layoutB) {
-        ppSubRptControlePatrimonio = r->addSubReport(ReportBand::Kind::GroupFooter, QStringLiteral("ppSubRptControlePatrimonio"), g);
-        ppSubRptControlePatrimonio->height = 4;
-        Report *c = ppSubRptControlePatrimonio->child();
-        c->dataSet = Q_ControlePatrimonio;
-        Pincel t(c->addBand(ReportBand::Kind::Title, QStringLiteral("ppTitleBandControlePatrimonio"), 36), n);
-        t.faixa(0, w, QStringLiteral("TRANSFERÊNCIA DE ATIVOS - CONTROLE DE PATRIMÔNIO"));
-        ReportLabel *ocorrencia = t.rotulo(6, 20, QStringLiteral("OCORRÊNCIA:"), true);
-        t.linha(Pincel::fim(ocorrencia), 32, w - 6 - Pincel::fim(ocorrencia), 0.5);
-        Pincel d(c->addBand(ReportBand::Kind::Detail, QStringLiteral("ppDetailBandControlePatrimonio"), 52), n);
-        ReportLabel *instalado = d.rotulo(6, 2, QStringLiteral("NOVO EQUIPAMENTO INSTALADO:"), true);
-        ReportLabel *oficina = d.rotulo(6, 18, QStringLiteral("EQUIPAMENTO NA OFICINA:"), true);
-        ReportLabel *observacao = d.rotulo(6, 34, QStringLiteral("OBSERVAÇÃO DO ATIVO:"), true);
-        const double col = Pincel::coluna({instalado, oficina, observacao});
-        linhaDeValor(d, 2, col, QStringLiteral("DESCRICAO_INSTALADO"));
-        linhaDeValor(d, 18, col, QStringLiteral("DESCRICAO_RETIRADA"));
-        linhaDeValor(d, 34, col, QStringLiteral("OBSERVACAO"), true);
+        ppSubRptControlePatrimonio = blocoB(
+            QStringLiteral("ControlePatrimonio"), Q_ControlePatrimonio,
+            QStringLiteral("TRANSFERÊNCIA DE ATIVOS - CONTROLE DE PATRIMÔNIO"), 52,
+            {{{QStringLiteral("NOVO EQUIPAMENTO INSTALADO:"), QStringLiteral("DESCRICAO_INSTALADO"), false},
+              {QStringLiteral("EQUIPAMENTO NA OFICINA:"), QStringLiteral("DESCRICAO_RETIRADA"), false},
+              {QStringLiteral("OBSERVAÇÃO DO ATIVO:"), QStringLiteral("OBSERVACAO"), true}}});
     } else {
         ReportBand *b = rodapeGrupo("ppGroupFooterBandQualidade", 160);
         Pincel p(b, n);

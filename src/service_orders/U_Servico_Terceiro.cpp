@@ -1,5 +1,6 @@
 #include "U_Servico_Terceiro.h"
 
+#include "ComponentesTela.h"
 #include "DBGrid.h"
 #include "Dialogs.h"
 #include "Errors.h"
@@ -19,35 +20,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton *botao(QWidget *pai, const QString &nome, const QString &texto, const QString &dica = {})
-{
-    auto *b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(texto);
-    b->setToolTip(dica);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-TDBEdit *edit(QWidget *pai, const QString &nome, const QString &campo)
-{
-    auto *e = new TDBEdit(pai, nome);
-    e->setDataSource(nullptr, campo);
-    return e;
-}
-
-TDBEdit *texto(QWidget *pai, const QString &nome, const QString &campo)
-{
-    TDBEdit *e = edit(pai, nome, campo);
-    e->setReadOnlyFlag(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(300);
-    return e;
-}
-
-} // namespace
+using ComponentesTela::botao;
+using ComponentesTela::botaoPesquisa;
+using ComponentesTela::descricao;
+using ComponentesTela::edit;
 
 TF_Servico_Terceiro::TF_Servico_Terceiro(TRecordWindow *parent) : TF_DetailGrid2(parent), m_ordem(parent)
 {
@@ -68,19 +44,19 @@ TF_Servico_Terceiro::TF_Servico_Terceiro(TRecordWindow *parent) : TF_DetailGrid2
 
     // Created in the order the Enter key walks them.
     rotulo(QStringLiteral("Equipamento"), 0, 0);
-    DBEdit1 = edit(area, QStringLiteral("DBEdit1"), QStringLiteral("NUMERO_TAG"));
-    btEquipamento = botao(area, QStringLiteral("btEquipamento"), QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+    DBEdit1 = edit(area, QStringLiteral("DBEdit1"), nullptr, QStringLiteral("NUMERO_TAG"));
+    btEquipamento = botaoPesquisa(area, QStringLiteral("btEquipamento"));
     DBEdit1->setSearchButton(btEquipamento);
     comBotao(DBEdit1, btEquipamento, 0);
-    DBText1 = texto(area, QStringLiteral("DBText1"), QStringLiteral("Descricao"));
+    DBText1 = descricao(area, QStringLiteral("DBText1"), nullptr, QStringLiteral("Descricao"), 300);
     grid->addWidget(DBText1, 0, 2, 1, 3);
 
     rotulo(QStringLiteral("Fornecedor"), 1, 0);
-    DBEdit3 = edit(area, QStringLiteral("DBEdit3"), QStringLiteral("Codigo_Fornecedor"));
-    btForne = botao(area, QStringLiteral("btForne"), QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+    DBEdit3 = edit(area, QStringLiteral("DBEdit3"), nullptr, QStringLiteral("Codigo_Fornecedor"));
+    btForne = botaoPesquisa(area, QStringLiteral("btForne"));
     DBEdit3->setSearchButton(btForne);
     comBotao(DBEdit3, btForne, 1);
-    DBText2 = texto(area, QStringLiteral("DBText2"), QStringLiteral("Razao_Social"));
+    DBText2 = descricao(area, QStringLiteral("DBText2"), nullptr, QStringLiteral("Razao_Social"), 300);
     grid->addWidget(DBText2, 1, 2, 1, 3);
 
     rotulo(QStringLiteral("Data"), 2, 0);
@@ -88,11 +64,11 @@ TF_Servico_Terceiro::TF_Servico_Terceiro(TRecordWindow *parent) : TF_DetailGrid2
     DBDateEdit1->setDataSource(nullptr, QStringLiteral("Data"));
     grid->addWidget(DBDateEdit1, 2, 1);
     rotulo(QStringLiteral("Documento"), 2, 2);
-    DBEdit6 = edit(area, QStringLiteral("DBEdit6"), QStringLiteral("Documento"));
+    DBEdit6 = edit(area, QStringLiteral("DBEdit6"), nullptr, QStringLiteral("Documento"));
     grid->addWidget(DBEdit6, 2, 3);
 
     rotulo(QStringLiteral("Valor"), 3, 0);
-    RxDBCalcEdit1 = edit(area, QStringLiteral("RxDBCalcEdit1"), QStringLiteral("Valor"));
+    RxDBCalcEdit1 = edit(area, QStringLiteral("RxDBCalcEdit1"), nullptr, QStringLiteral("Valor"));
     RxDBCalcEdit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SpeedButton1 = botao(area, QStringLiteral("SpeedButton1"), QStringLiteral("$"), QStringLiteral("Referência de preço (F3)"));
     RxDBCalcEdit1->setSearchButton(SpeedButton1);

@@ -1,6 +1,7 @@
 #include "U_Transferencia_Objeto_Custo.h"
 
 #include "C_PesquisaGlobal.h"
+#include "ComponentesTela.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "FocusKeeper.h"
@@ -253,15 +254,7 @@ private:
     }
 };
 
-QToolButton *botaoPesquisa(QWidget *pai, const QString &nome)
-{
-    auto *b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(QStringLiteral("Pesquisa (F3)"));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+using ComponentesTela::botaoPesquisa;
 
 QLabel *rotuloDescricao(QWidget *pai, const QString &nome)
 {

@@ -144,6 +144,7 @@ TEST_F(ListaOrdens, JanelaTemSeusNomesETextos)
     // The chart and the printout are there whatever the situation.
     EXPECT_TRUE(w->B_Grafico->isEnabled());
     EXPECT_TRUE(w->B_ImprimirOS->isEnabled());
+    EXPECT_LE(w->minimumSizeHint().width(), 1366) << "the window fits a common laptop screen";
     for (const char *nome : {"Q_Ordem_Servico", "Q_Troca", "Q_Empresa", "Q_Anexos"})
         EXPECT_NE(w->findChild<Query *>(QString::fromLatin1(nome)), nullptr) << nome;
     EXPECT_NE(w->findChild<QObject *>(QStringLiteral("UpdateSQL_Ordem_Servico")), nullptr);
