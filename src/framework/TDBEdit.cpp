@@ -36,6 +36,8 @@ void TDBEdit::loadValue()
     setText(editing ? dataLink()->editText() : dataLink()->displayText());
     if (hasFocus())
         selectAll();
+    else
+        setCursorPosition(0); // a text longer than the field shows its beginning
 }
 
 void TDBEdit::writeValue()

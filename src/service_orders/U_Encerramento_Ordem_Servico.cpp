@@ -227,6 +227,7 @@ void TF_Encerramento_Ordem_Servico::montaCabecalho()
     topo->addWidget(new QLabel(QStringLiteral("Ordem Serviço"), pnlTopo), 0, 0);
     edtNumeroOrdemServico = new TDBEdit(pnlTopo, QStringLiteral("edtNumeroOrdemServico"));
     edtNumeroOrdemServico->setFocusPolicy(Qt::NoFocus);
+    edtNumeroOrdemServico->setMinimumWidth(100); // the whole zero-padded number
     topo->addWidget(edtNumeroOrdemServico, 0, 1);
     edtDescricaoOrdemServico = new TDBEdit(pnlTopo, QStringLiteral("edtDescricaoOrdemServico"));
     edtDescricaoOrdemServico->setFocusPolicy(Qt::NoFocus);

@@ -344,7 +344,7 @@ void TF_Ordem_Servico_Detalhe::montaCabecalho(QWidget *area)
         return ComponentesTela::edit(area, nome, nullptr, campo);
     };
     auto descricao = [&](const QString &campo) {
-        return ComponentesTela::descricao(area, QStringLiteral("DBText_") + campo, nullptr, campo, 0);
+        return ComponentesTela::descricao(area, QStringLiteral("DBText_") + campo, nullptr, campo, 150);
     };
 
     DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("NUMERO_ORDEM_SERVICO"));
@@ -429,9 +429,16 @@ void TF_Ordem_Servico_Detalhe::montaCabecalho(QWidget *area)
                 QStringLiteral("NOME_RESPONSAVEL2_MANUTENCAO"), nullptr, {}, {}, 1);
     ++linha;
 
+    // The looked-up names take the width the window has.
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(6, 1);
+
     rotulo(QStringLiteral("Tempo de Execução Padrão"), linha, 0);
     auto *tempo = new QHBoxLayout;
-    tempo->addWidget(descricao(QStringLiteral("HR_EXECUCAO_PADRAO")));
+    TDBEdit *horas = descricao(QStringLiteral("HR_EXECUCAO_PADRAO"));
+    horas->setMinimumWidth(60);
+    horas->setMaximumWidth(80);
+    tempo->addWidget(horas);
     tempo->addWidget(new QLabel(QStringLiteral("Hr"), area));
     grid->addLayout(tempo, linha, 1);
 

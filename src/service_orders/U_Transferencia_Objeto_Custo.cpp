@@ -333,6 +333,7 @@ QGroupBox *TF_Transferencia_Objeto_Custo::montaMetade(const QString &nome, const
                       const QString &nomeBotao, const QString &nomeRotulo, QLabel **rotulo) {
         grade->addWidget(new QLabel(legenda, caixa), linha, 0);
         auto *e = new TEditCodigo(caixa, nomeEdit);
+        e->setMinimumWidth(100); // equipment codes are read whole
         e->setReadOnly(!editavel);
         if (!editavel)
             e->setFocusPolicy(Qt::NoFocus);

@@ -157,6 +157,7 @@ TEST_F(ControlsTest, ControlsFollowTheCurrentRow)
     EXPECT_EQ(nome->text(), "") << "closed query shows nothing";
     q->open();
     EXPECT_EQ(nome->text(), "Alfa");
+    EXPECT_EQ(nome->cursorPosition(), 0) << "a long text shows its beginning";
     EXPECT_EQ(flag->checkState(), Qt::Checked);
     EXPECT_EQ(tipo->value(), "P");
     EXPECT_EQ(dia->text(), "05/03/2024");

@@ -1,6 +1,8 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QDialog>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -123,6 +125,12 @@ int ScriptedDialogs::execModal(QDialog *window)
     window->setResult(QDialog::Rejected);
     window->show();
     QApplication::setActiveWindow(window);
+    // MAINT_TEST_SHOTS=folder keeps a picture of each modal window as it opens, to look at.
+    if (const QString pasta = qEnvironmentVariable("MAINT_TEST_SHOTS"); !pasta.isEmpty()) {
+        QApplication::processEvents();
+        QDir().mkpath(pasta);
+        window->grab().save(pasta + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     script(window);
     int result = QDialog::Rejected;
     if (w) {
