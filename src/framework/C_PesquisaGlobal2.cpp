@@ -48,6 +48,7 @@ TF_PesquisaColuna::TF_PesquisaColuna(const QString &name, const QStringList &ope
     Panel1->setObjectName(QStringLiteral("Panel1"));
     ComboBox1 = new QComboBox(Panel1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents); // column titles are read whole
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems(operadores);
