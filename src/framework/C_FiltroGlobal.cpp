@@ -349,22 +349,12 @@ QString TF_FiltroGlobal::campoSelecionado() const
 QString TF_FiltroGlobal::valorFormatado(const QString &campo, const QString &valor) const
 {
     const Field *f = MTable ? MTable->findField(campo) : nullptr;
-    switch (SqlText::kindOf(f ? f->dataType() : FieldType::Unknown)) {
-    case SqlText::Kind::Text:
-        return SqlText::literal(valor);
-    case SqlText::Kind::Date: {
-        const QDate d = SqlText::parseShortDate(valor);
-        if (!d.isValid()) {
-            Dialogs::error(const_cast<TF_FiltroGlobal *>(this),
-                           QStringLiteral("Data Inválida!\nEstilo válido : DD/MM/AAAA"));
-            throw Abort();
-        }
-        return SqlText::toDate(d);
+    const std::optional<QString> v = SqlText::criterionValue(f ? f->dataType() : FieldType::Unknown, valor);
+    if (!v) {
+        Dialogs::error(const_cast<TF_FiltroGlobal *>(this), QStringLiteral("Data Inválida!\nEstilo válido : DD/MM/AAAA"));
+        throw Abort();
     }
-    case SqlText::Kind::Other:
-        break;
-    }
-    return valor;
+    return *v;
 }
 
 void TF_FiltroGlobal::AcrescentaCriterio(const QString &texto)

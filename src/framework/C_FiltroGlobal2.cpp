@@ -220,22 +220,13 @@ QStringList TF_FiltroGlobal2::montaCondicao() const
 {
     auto formata = [this](const QString &campo, const QString &valor) -> QString {
         const Field *f = m_main ? m_main->findField(campo) : nullptr;
-        switch (SqlText::kindOf(f ? f->dataType() : FieldType::Unknown)) {
-        case SqlText::Kind::Text:
-            return SqlText::literal(valor);
-        case SqlText::Kind::Date: {
-            const QDate d = SqlText::parseShortDate(valor);
-            if (!d.isValid()) {
-                Dialogs::error(const_cast<TF_FiltroGlobal2 *>(this),
-                               QStringLiteral("Data Inválida!\nFormato válido : DD/MM/AAAA"));
-                throw Abort();
-            }
-            return SqlText::toDate(d);
+        const std::optional<QString> v = SqlText::criterionValue(f ? f->dataType() : FieldType::Unknown, valor);
+        if (!v) {
+            Dialogs::error(const_cast<TF_FiltroGlobal2 *>(this),
+                           QStringLiteral("Data Inválida!\nFormato válido : DD/MM/AAAA"));
+            throw Abort();
         }
-        case SqlText::Kind::Other:
-            break;
-        }
-        return valor;
+        return *v;
     };
 
     QStringList lines;

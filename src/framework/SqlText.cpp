@@ -82,6 +82,23 @@ void checkWord(const QString &word)
 }
 }
 
+std::optional<QString> criterionValue(FieldType type, const QString &value)
+{
+    switch (kindOf(type)) {
+    case Kind::Text:
+        return literal(value);
+    case Kind::Date: {
+        const QDate d = parseShortDate(value);
+        if (!d.isValid())
+            return std::nullopt;
+        return toDate(d);
+    }
+    case Kind::Other:
+        break;
+    }
+    return value;
+}
+
 void checkCriterion(const QString &c)
 {
     const int n = int(c.size());

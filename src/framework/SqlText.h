@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Database;
 class Query;
@@ -27,6 +28,10 @@ QString toDate(const QDate &date);
 // Text fields, date fields and the rest are written differently in a criterion.
 enum class Kind { Text, Date, Other };
 Kind kindOf(FieldType type);
+// A typed value as it stands in a criterion on a field of that type: text quoted,
+// a date through TO_DATE, anything else as typed; nothing for a date that is no
+// real date (the caller says so in its own words).
+std::optional<QString> criterionValue(FieldType type, const QString &value);
 
 // Throws Exception when a criterion written by the user could end the statement
 // or change data: a statement terminator or comment outside literals, or a word

@@ -170,12 +170,7 @@ protected:
     // A value read on a connection of its own (what another session sees).
     static QString valor(const QString &sql)
     {
-        PGconn *c = TestDatabase::instance().connect();
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        QString v = PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-        PQclear(r);
-        PQfinish(c);
-        return v;
+        return TestDatabase::instance().valor(sql);
     }
     static int conta(const QString &where = QStringLiteral("true"))
     {

@@ -246,8 +246,9 @@ TEST_F(DetalheTest, ServerOrCommitFailureRollsBackAndLeavesTheRowInEditing)
             digita(det->DBEdit2, descricao);
             clica(d, "B_Grava");
             ASSERT_EQ(erros.size(), 1u);
-            if (!falhaNoCommit)
+            if (!falhaNoCommit) {
                 EXPECT_EQ(sqlStateDoErro(0), QStringLiteral("23505"));
+            }
             EXPECT_TRUE(d->isVisible());
             EXPECT_TRUE(q->isEditing());
             EXPECT_EQ(det->DBEdit1->text(), codigo);

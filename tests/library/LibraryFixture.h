@@ -51,21 +51,6 @@ inline std::unique_ptr<TDataModule_Library> moduloConectado(const QString &empre
     return modulo;
 }
 
-// Runs one statement on a raw connection and returns the first value (empty when none).
-inline QString valorSql(PGconn *c, const QString &sql)
-{
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    const auto st = PQresultStatus(r);
-    QString v;
-    if (st == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    const QString erro = QString::fromUtf8(PQresultErrorMessage(r));
-    PQclear(r);
-    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
-        ADD_FAILURE() << sql.toStdString() << ": " << erro.toStdString();
-    return v;
-}
-
 struct ConexaoDeleter {
     void operator()(PGconn *c) const { PQfinish(c); }
 };

@@ -132,13 +132,7 @@ select setval(s, 100) from unnest(array['vexor_man.sq_tipo_manutencao_os', 'vexo
     // A value as another session sees it.
     static QString valor(const QString &sql)
     {
-        PGconn *c = TestDatabase::instance().connect();
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        const QString v =
-            PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-        PQclear(r);
-        PQfinish(c);
-        return v;
+        return TestDatabase::instance().valor(sql);
     }
     static QString linha(const Caso &c, qlonglong chave)
     {

@@ -31,18 +31,6 @@ using namespace FixtureOrdemLista;
 
 namespace {
 
-QString valor(PGconn *c, const QString &sql)
-{
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    else if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
-    PQclear(r);
-    return v;
-}
-
 // What the chart window showed.
 struct Grafico {
     int vezes = 0;
@@ -67,8 +55,8 @@ protected:
     {
         TestDatabase::instance().exec(sqlApagaOrdens());
         conn = TestDatabase::instance().connect();
-        valor(conn, QStringLiteral("select vexor.set_nls_parameters()"));
-        valor(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
+        valorSql(conn, QStringLiteral("select vexor.set_nls_parameters()"));
+        valorSql(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));
         db->attach(conn);
         dialogs = &ScriptedDialogs::install();
@@ -183,7 +171,7 @@ TEST_F(GraficoTotais, BarrasPorSituacaoComRotuloEPercentual)
     TF_Ordem_Servico *w = abre();
     ASSERT_TRUE(w->B_Grafico->isEnabled());
     ASSERT_EQ(w->Q_Ordem_Servico->recordCount(), 10);
-    const int situacoesAntes = valor(conn, QStringLiteral("select count(*) from vexor.clausula_in_sessao where chave = 1")).toInt();
+    const int situacoesAntes = valorSql(conn, QStringLiteral("select count(*) from vexor.clausula_in_sessao where chave = 1")).toInt();
 
     const Grafico g = totais(QStringLiteral("grafico_totais_os.png"));
     ASSERT_EQ(g.vezes, 1);
@@ -219,7 +207,7 @@ TEST_F(GraficoTotais, BarrasPorSituacaoComRotuloEPercentual)
 
     // Value list 2 holds exactly the listed orders; list 1 (the situations) is untouched.
     EXPECT_EQ(clausula(2), listadas());
-    EXPECT_EQ(valor(conn, QStringLiteral("select count(*) from vexor.clausula_in_sessao where chave = 1")).toInt(),
+    EXPECT_EQ(valorSql(conn, QStringLiteral("select count(*) from vexor.clausula_in_sessao where chave = 1")).toInt(),
               situacoesAntes);
     EXPECT_EQ(w->Q_Ordem_Servico->currentRow(), w->grdTableOrdemServico->gridModel()->sourceRow(0));
 }

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "Errors.h"
 #include "Guard.h"
+#include "PdfTexto.h"
 #include "Query.h"
 #include "Report.h"
 #include "ReportViewer.h"
@@ -174,39 +175,6 @@ insert into vexor_man.transferencia_ativo (id_transferencia_ativo, codigo_equipa
 )SQL");
 }
 
-QString valor(PGconn *c, const QString &sql)
-{
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    else if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
-    PQclear(r);
-    return v;
-}
-
-// A PDF read back as a reader would: one text per page, lines as laid out.
-QStringList pdfPaginas(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    p.waitForFinished(120000);
-    QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
-        paginas.removeLast();
-    return paginas;
-}
-
-int pdfNumeroPaginas(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {arquivo});
-    p.waitForFinished(60000);
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 // The first line holding every part, left to right (-1 when none): a caption and
 // its values printed side by side.
 int linhaCom(const QString &texto, const QStringList &partes, int desde = 0)
@@ -284,9 +252,9 @@ protected:
         // Attachments go to the temporary folder: this test's own.
         qputenv("TMPDIR", pasta.path().toUtf8());
         conn = TestDatabase::instance().connect();
-        valor(conn, QStringLiteral("select vexor.set_nls_parameters()"));
-        valor(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
-        valor(conn, QStringLiteral("delete from vexor.config_vexor"));
+        valorSql(conn, QStringLiteral("select vexor.set_nls_parameters()"));
+        valorSql(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
+        valorSql(conn, QStringLiteral("delete from vexor.config_vexor"));
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));
         db->attach(conn);
         dialogs = &ScriptedDialogs::install();
@@ -301,7 +269,7 @@ protected:
 
     void layout(const QString &texto)
     {
-        valor(conn, QStringLiteral("insert into vexor.config_vexor (id, layout_os) values (1, '%1')"
+        valorSql(conn, QStringLiteral("insert into vexor.config_vexor (id, layout_os) values (1, '%1')"
                                    " on conflict (id) do update set layout_os = excluded.layout_os")
                         .arg(texto));
     }
@@ -337,7 +305,7 @@ protected:
             });
             p->B_Imprime->click();
             v.paginas = pdfPaginas(pdf);
-            v.paginasPdf = pdfNumeroPaginas(pdf);
+            v.paginasPdf = pdfInfo(pdf).paginas;
             w->close();
         });
     }
@@ -592,7 +560,7 @@ TEST_F(ImpressaoOS, LayoutEscolhidoPelaConfiguracaoEmQualquerCaixa)
         if (c.valor)
             layout(QString::fromUtf8(c.valor));
         else
-            valor(conn, QStringLiteral("delete from vexor.config_vexor"));
+            valorSql(conn, QStringLiteral("delete from vexor.config_vexor"));
         TF_ROrdemServicoNovo relatorio;
         Report *mostrado = nullptr;
         QStringList textos;

@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "Errors.h"
 #include "FixtureOrdens.h"
+#include "ListaOrdens.h"
 #include "Guard.h"
 #include "Query.h"
 #include "ScriptedDialogs.h"
@@ -34,38 +35,12 @@
 
 namespace {
 
+using FixtureOrdens::Lista;
+
 using Kind = Dialogs::Kind;
 const QString JanelaDetalhe = QStringLiteral("F_Ordem_Servico_Detalhe");
 const QString Alterado = QStringLiteral(
     "Registro alterado por outro usuário. Feche e abra o registro novamente para ver a alteração.");
-
-// A stand-in for the list window: its company choice, its order query configured
-// for the order record, and the record window it owns.
-struct Lista {
-    std::unique_ptr<QWidget> dono = std::make_unique<QWidget>();
-    Query *q;
-    UpdateSQL *u;
-    TF_Ordem_Servico_Detalhe *det;
-
-    Lista()
-    {
-        auto *empresa = new QComboBox(dono.get());
-        empresa->setObjectName(QStringLiteral("DBLookupComboBox1"));
-        empresa->addItem(QStringLiteral("( 01 ) METALÚRGICA ALFA LTDA"));
-        q = new Query(dono.get(), QStringLiteral("Q_Ordem_Servico"));
-        u = new UpdateSQL(dono.get());
-        u->setObjectName(QStringLiteral("UpdateSQL_Ordem_Servico"));
-        ConfiguraQueryOrdemServico(q, u, dono.get());
-        q->setSql(FixtureOrdens::sqlListaOrdens());
-        q->open();
-        det = new TF_Ordem_Servico_Detalhe(dono.get());
-    }
-    void vaiPara(int sequencial)
-    {
-        ASSERT_TRUE(q->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), {sequencial}));
-    }
-    Field &f(const QString &nome) const { return q->fieldByName(nome); }
-};
 
 class OrdemServicoDetalhe : public ::testing::Test {
 protected:

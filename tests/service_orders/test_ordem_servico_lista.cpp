@@ -31,19 +31,6 @@ using Kind = Dialogs::Kind;
 
 namespace {
 
-// One value of the first row of a statement, as text ("" for null or no row).
-QString valor(PGconn *c, const QString &sql)
-{
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    else if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
-    PQclear(r);
-    return v;
-}
-
 class ListaOrdens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { TestDatabase::instance().exec(sqlCadastros()); }
@@ -54,8 +41,8 @@ protected:
                                       + QStringLiteral("update vexor_mat.parametro_materiais set tp_mov_os_manut_industrial = 2;"));
         conn = TestDatabase::instance().connect();
         // The session's company is 2; the list first shows every company anyway.
-        valor(conn, QStringLiteral("select vexor.set_nls_parameters()"));
-        valor(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(2)"));
+        valorSql(conn, QStringLiteral("select vexor.set_nls_parameters()"));
+        valorSql(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(2)"));
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));
         db->attach(conn);
         dialogs = &ScriptedDialogs::install();
@@ -115,7 +102,7 @@ protected:
         ASSERT_GE(i, 0) << titulo.toStdString();
         janela->ComboCampo->setCurrentIndex(i);
     }
-    QString doBanco(const QString &sql) const { return valor(conn, sql); }
+    QString doBanco(const QString &sql) const { return valorSql(conn, sql); }
 
     PGconn *conn = nullptr;
     std::unique_ptr<Database> db;
@@ -611,7 +598,7 @@ TEST_F(ListaOrdens, ExibirJanelaModalRecusadaComRelogioDistanteEDestruida)
     // The session's time zone moves the server clock five hours away from this one.
     const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
     const int longe = offset > 0 ? offset - 300 : offset + 300;
-    valor(conn, QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
+    valorSql(conn, QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
                     .arg(longe < 0 ? "-" : "+")
                     .arg(std::abs(longe) / 60, 2, 10, QLatin1Char('0'))
                     .arg(std::abs(longe) % 60, 2, 10, QLatin1Char('0')));
@@ -627,7 +614,7 @@ TEST_F(ListaOrdens, ExibirJanelaModalRecusadaComRelogioDistanteEDestruida)
 TEST_F(ListaOrdens, ExibirJanelaModalMostraEDestroiAoFechar)
 {
     const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    valor(conn, QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
+    valorSql(conn, QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
                     .arg(offset < 0 ? "-" : "+")
                     .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
                     .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0')));
@@ -644,7 +631,7 @@ TEST_F(ListaOrdens, ExibirJanelaModalMostraEDestroiAoFechar)
     EXPECT_TRUE(janela.isNull());
 
     // Not modal: shown at once, no clock check, gone when closed.
-    valor(conn, QStringLiteral("set time zone interval '+14:00' hour to minute"));
+    valorSql(conn, QStringLiteral("set time zone interval '+14:00' hour to minute"));
     janela = new TF_Ordem_Servico;
     janela->ExibirJanela(false);
     EXPECT_TRUE(janela->isVisible());

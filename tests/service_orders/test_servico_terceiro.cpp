@@ -6,6 +6,7 @@
 #include "DBGrid.h"
 #include "Database.h"
 #include "FixtureOrdens.h"
+#include "ListaOrdens.h"
 #include "Query.h"
 #include "ScriptedDialogs.h"
 #include "TDBDateEdit.h"
@@ -31,6 +32,8 @@
 #include <memory>
 
 namespace {
+
+using FixtureOrdens::Lista;
 
 using Kind = Dialogs::Kind;
 const QString JanelaOrdem = QStringLiteral("F_Ordem_Servico_Detalhe");
@@ -67,33 +70,6 @@ select setval('vexor_man.sq_servico_terceiros', 3000);
 select setval('vexor_man.sq_item_servico_terceiro', 3000);
 )SQL"));
 }
-
-// A stand-in for the list window: its company choice, its order query configured
-// for the order record, and the record window it owns.
-struct Lista {
-    std::unique_ptr<QWidget> dono = std::make_unique<QWidget>();
-    Query *q;
-    UpdateSQL *u;
-    TF_Ordem_Servico_Detalhe *det;
-
-    Lista()
-    {
-        auto *empresa = new QComboBox(dono.get());
-        empresa->setObjectName(QStringLiteral("DBLookupComboBox1"));
-        empresa->addItem(QStringLiteral("( 01 ) METALÚRGICA ALFA LTDA"));
-        q = new Query(dono.get(), QStringLiteral("Q_Ordem_Servico"));
-        u = new UpdateSQL(dono.get());
-        u->setObjectName(QStringLiteral("UpdateSQL_Ordem_Servico"));
-        ConfiguraQueryOrdemServico(q, u, dono.get());
-        q->setSql(FixtureOrdens::sqlListaOrdens());
-        q->open();
-        det = new TF_Ordem_Servico_Detalhe(dono.get());
-    }
-    void vaiPara(int sequencial)
-    {
-        ASSERT_TRUE(q->locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), {sequencial}));
-    }
-};
 
 class ServicoTerceiro : public ::testing::Test {
 protected:

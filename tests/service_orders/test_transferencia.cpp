@@ -75,19 +75,9 @@ insert into vexor_man.recomendacoes (sequencial_objeto_industria, sequencial_seg
 )SQL");
 }
 
-// One value as text ("" for null or no row), read on a connection of its own.
 QString valor(const QString &sql)
 {
-    PGconn *c = TestDatabase::instance().connect();
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QString v;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    else if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
-    PQclear(r);
-    PQfinish(c);
-    return v;
+    return TestDatabase::instance().valor(sql);
 }
 
 // "cost object|parent's code|children's codes" of one piece of equipment.

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <stdexcept>
@@ -82,6 +84,28 @@ PGconn *TestDatabase::connect(const QString &user) const
         throw std::runtime_error("cannot connect to the test database: " + e);
     }
     return c;
+}
+
+QString valorSql(PGconn *c, const QString &sql)
+{
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const auto st = PQresultStatus(r);
+    QString v;
+    if (st == PGRES_TUPLES_OK && PQntuples(r) > 0)
+        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    const QString erro = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        ADD_FAILURE() << sql.toStdString() << ": " << erro.toStdString();
+    return v;
+}
+
+QString TestDatabase::valor(const QString &sql) const
+{
+    PGconn *c = connect();
+    const QString v = valorSql(c, sql);
+    PQfinish(c);
+    return v;
 }
 
 void TestDatabase::exec(const QString &sql) const

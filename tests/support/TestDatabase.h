@@ -14,6 +14,8 @@ public:
     PGconn *connect(const QString &user = QStringLiteral("postgres")) const;
     // Runs statements as superuser on the test database; throws std::runtime_error on error.
     void exec(const QString &sql) const;
+    // One value as another session sees it (see valorSql), on a connection of its own.
+    QString valor(const QString &sql) const;
     ~TestDatabase();
 
 private:
@@ -21,3 +23,7 @@ private:
     QString adminConninfo(const QString &db) const;
     QString m_host, m_port, m_name;
 };
+
+// The first value of a statement's first row as text ("" for null or no row); a
+// statement the server refuses fails the running test.
+QString valorSql(PGconn *c, const QString &sql);
