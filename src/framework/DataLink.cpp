@@ -124,7 +124,7 @@ bool DataLink::edit()
     return editing();
 }
 
-void DataLink::write(const Value &value)
+Field &DataLink::fieldForWriting()
 {
     Field *f = field();
     if (!f)
@@ -133,27 +133,24 @@ void DataLink::write(const Value &value)
         throw Exception(QStringLiteral("O campo %1 não pode ser modificado.").arg(f->fieldName()));
     if (!edit())
         throw Exception(QStringLiteral("O registro não está em edição."));
-    f = field(); // edit() may have rebuilt the row
+    return *field(); // edit() may have rebuilt the row
+}
+
+void DataLink::write(const Value &value)
+{
+    Field &f = fieldForWriting();
     if (value.isNull() || !value.isValid())
-        f->clear();
+        f.clear();
     else
-        f->setValue(value);
+        f.setValue(value);
 }
 
 void DataLink::writeText(const QString &text)
 {
-    if (text.isEmpty()) {
+    if (text.isEmpty())
         write(Value());
-        return;
-    }
-    Field *f = field();
-    if (!f)
-        throw Exception(QStringLiteral("Campo %1 não encontrado").arg(m_fieldName));
-    if (f->readOnly)
-        throw Exception(QStringLiteral("O campo %1 não pode ser modificado.").arg(f->fieldName()));
-    if (!edit())
-        throw Exception(QStringLiteral("O registro não está em edição."));
-    field()->setAsString(text);
+    else
+        fieldForWriting().setAsString(text);
 }
 
 QString DataLink::editText() const

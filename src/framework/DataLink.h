@@ -66,6 +66,8 @@ signals:
 
 private:
     void attach();
+    // The bound field with its row in editing; throws when it cannot be written.
+    Field &fieldForWriting();
     void detach();
     QPointer<Query> m_dataSet;
     QString m_fieldName;
