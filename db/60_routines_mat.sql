@@ -17,16 +17,24 @@ create schema if not exists vexor_mat_pkg_solicitacao_compra;
 create schema if not exists vexor_mat_pkg_ordem_compra;
 
 -- Physical stock of a material in a warehouse at the end of the given day:
--- entries less issues of vexor_mat.conta_corrente_estoque. No movement gives 0;
+-- entries less issues of vexor_mat.conta_corrente_estoque, read as the kept
+-- monthly balances (vexor_mat.saldo_estoque_mes) of the months before that day's
+-- month plus the movements of that month up to the day. No movement gives 0;
 -- a null date means "everything booked".
 create or replace function vexor_mat.estoque_atual_almoxarifado(
   p_material double precision, p_almoxarifado double precision, p_data timestamp)
 returns numeric language sql stable parallel safe as $$
-  select coalesce(sum(case when c.operacao = 'E' then c.quantidade else -c.quantidade end), 0)
-    from vexor_mat.conta_corrente_estoque c
-   where c.codigo_material = p_material::bigint
-     and c.codigo_almoxarifado = p_almoxarifado::bigint
-     and c.data_saldo < date_trunc('day', coalesce(p_data, 'infinity'::timestamp)) + interval '1 day'
+  select coalesce((select sum(s.quantidade)
+                     from vexor_mat.saldo_estoque_mes s
+                    where s.codigo_material = p_material::bigint
+                      and s.codigo_almoxarifado = p_almoxarifado::bigint
+                      and s.mes < date_trunc('month', coalesce(p_data, 'infinity'::timestamp))), 0)
+       + coalesce((select sum(case when c.operacao = 'E' then c.quantidade else -c.quantidade end)
+                     from vexor_mat.conta_corrente_estoque c
+                    where c.codigo_material = p_material::bigint
+                      and c.codigo_almoxarifado = p_almoxarifado::bigint
+                      and c.data_saldo >= date_trunc('month', p_data)
+                      and c.data_saldo < date_trunc('day', p_data) + interval '1 day'), 0)
 $$;
 
 -- Available balance: physical stock (estoque_atual_almoxarifado) less the
@@ -69,18 +77,28 @@ $$;
 -- Average unit cost of a material at the end of the given day: the weighted
 -- average price of the priced entries (operacao 'E', valor_unitario > 0) of
 -- vexor_mat.conta_corrente_estoque in the company's warehouses; company 0 or
--- null = all companies. 0 when the material was never bought.
+-- null = all companies. 0 when the material was never bought. Read like the
+-- stock: kept monthly sums before the day's month, movements of that month.
 create or replace function vexor_mat.custo_medio(
   p_material double precision, p_data timestamp, p_empresa double precision)
 returns numeric language sql stable parallel safe as $$
-  select coalesce(round(sum(c.quantidade * c.valor_unitario) / nullif(sum(c.quantidade), 0), 6), 0)
-    from vexor_mat.conta_corrente_estoque c
-    join vexor_mat.almoxarifado a on a.codigo_almoxarifado = c.codigo_almoxarifado
-   where c.codigo_material = p_material::bigint
-     and c.operacao = 'E'
-     and c.valor_unitario > 0
-     and c.data_saldo < date_trunc('day', coalesce(p_data, 'infinity'::timestamp)) + interval '1 day'
-     and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)
+  select coalesce(round(sum(t.valor) / nullif(sum(t.quantidade), 0), 6), 0)
+    from (select s.quantidade_custo quantidade, s.valor_custo valor
+            from vexor_mat.saldo_estoque_mes s
+            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = s.codigo_almoxarifado
+           where s.codigo_material = p_material::bigint
+             and s.mes < date_trunc('month', coalesce(p_data, 'infinity'::timestamp))
+             and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)
+          union all
+          select c.quantidade, c.quantidade * c.valor_unitario
+            from vexor_mat.conta_corrente_estoque c
+            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = c.codigo_almoxarifado
+           where c.codigo_material = p_material::bigint
+             and c.operacao = 'E'
+             and c.valor_unitario > 0
+             and c.data_saldo >= date_trunc('month', p_data)
+             and c.data_saldo < date_trunc('day', p_data) + interval '1 day'
+             and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)) t
 $$;
 
 -- Quantity of a material issued to requisitions (especie 'REQ', operacao 'S'
@@ -174,24 +192,22 @@ returns numeric language sql stable parallel safe as $$
 $$;
 
 -- Quantity consumed against the quota: requisition issues (especie 'REQ',
--- operacao 'S') of vexor_mat.conta_corrente_estoque for the cost object and
--- material in the company's warehouses, dated from the first day of the
--- quota period containing p_mes to the last day of p_mes of the year.
+-- operacao 'S') for the cost object and material in the company's warehouses,
+-- from the first month of the quota period containing p_mes to p_mes of the
+-- year, read from the kept monthly consumption (vexor_mat.consumo_objeto_custo_mes).
 -- Null when there is no quota row, else at least 0.
 create or replace function vexor_mat_pkg_cota_consumo.consumido(
   p_empresa double precision, p_objeto_custo double precision, p_material double precision,
   p_ano double precision, p_mes double precision)
 returns numeric language sql stable parallel safe as $$
-  select (select coalesce(sum(cc.quantidade), 0)
-            from vexor_mat.conta_corrente_estoque cc
-            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = cc.codigo_almoxarifado
-           where cc.codigo_objeto_custo = c.codigo_objeto_custo
-             and cc.codigo_material = c.codigo_material
-             and cc.especie = 'REQ'
-             and cc.operacao = 'S'
+  select (select coalesce(sum(k.quantidade), 0)
+            from vexor_mat.consumo_objeto_custo_mes k
+            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = k.codigo_almoxarifado
+           where k.codigo_objeto_custo = c.codigo_objeto_custo
+             and k.codigo_material = c.codigo_material
              and a.codigo_empresa = c.codigo_empresa
-             and cc.data_saldo >= make_date(c.ano, vexor_mat_pkg_cota_consumo.mes_inicial(c.tipo_cota, p_mes), 1)
-             and cc.data_saldo < make_date(c.ano, p_mes::integer, 1) + interval '1 month')
+             and k.mes >= make_date(c.ano, vexor_mat_pkg_cota_consumo.mes_inicial(c.tipo_cota, p_mes), 1)
+             and k.mes <= make_date(c.ano, p_mes::integer, 1))
     from vexor_mat.cota_consumo c
    where c.codigo_empresa = p_empresa::bigint
      and c.codigo_objeto_custo = p_objeto_custo::bigint
@@ -202,10 +218,13 @@ $$;
 -- Quantity requested but not yet withdrawn: reservations
 -- (vexor_mat.requisicao_reservado) of items (vexor_mat.item_requisicao) for
 -- the cost object and material, in the company's warehouses, of requisitions
--- dated in the quota period containing p_mes. Null when there is no quota row.
+-- dated in the quota period containing p_mes. With a requisition year and
+-- number, that requisition's own item is left out (the check of the item being
+-- saved). Null when there is no quota row.
 create or replace function vexor_mat_pkg_cota_consumo.requisitado(
   p_empresa double precision, p_objeto_custo double precision, p_material double precision,
-  p_ano double precision, p_mes double precision)
+  p_ano double precision, p_mes double precision,
+  p_ano_requisicao double precision default null, p_numero_requisicao double precision default null)
 returns numeric language sql stable parallel safe as $$
   select (select coalesce(sum(r.quantidade), 0)
             from vexor_mat.requisicao_reservado r
@@ -221,7 +240,10 @@ returns numeric language sql stable parallel safe as $$
              and i.codigo_objeto_custo = c.codigo_objeto_custo
              and a.codigo_empresa = c.codigo_empresa
              and re.data >= make_date(c.ano, vexor_mat_pkg_cota_consumo.mes_inicial(c.tipo_cota, p_mes), 1)
-             and re.data < make_date(c.ano, p_mes::integer, 1) + interval '1 month')
+             and re.data < make_date(c.ano, p_mes::integer, 1) + interval '1 month'
+             and (p_ano_requisicao is null or p_numero_requisicao is null
+                  or r.ano_requisicao <> p_ano_requisicao::integer
+                  or r.numero_requisicao <> p_numero_requisicao::bigint))
     from vexor_mat.cota_consumo c
    where c.codigo_empresa = p_empresa::bigint
      and c.codigo_objeto_custo = p_objeto_custo::bigint
@@ -230,14 +252,17 @@ returns numeric language sql stable parallel safe as $$
 $$;
 
 -- Quota still available: cota - consumido - requisitado; null when there is
--- no quota row.
+-- no quota row. A requisition year and number leave that requisition's own
+-- item out of requisitado.
 create or replace function vexor_mat_pkg_cota_consumo.saldo_disponivel(
   p_empresa double precision, p_objeto_custo double precision, p_material double precision,
-  p_ano double precision, p_mes double precision)
+  p_ano double precision, p_mes double precision,
+  p_ano_requisicao double precision default null, p_numero_requisicao double precision default null)
 returns numeric language sql stable parallel safe as $$
   select vexor_mat_pkg_cota_consumo.cota(p_empresa, p_objeto_custo, p_material, p_ano, p_mes)
        - vexor_mat_pkg_cota_consumo.consumido(p_empresa, p_objeto_custo, p_material, p_ano, p_mes)
-       - vexor_mat_pkg_cota_consumo.requisitado(p_empresa, p_objeto_custo, p_material, p_ano, p_mes)
+       - vexor_mat_pkg_cota_consumo.requisitado(p_empresa, p_objeto_custo, p_material, p_ano, p_mes,
+                                                p_ano_requisicao, p_numero_requisicao)
 $$;
 
 -- Purchase figures -----------------------------------------------------------

@@ -24,6 +24,11 @@ BEGIN
   REVOKE INSERT, UPDATE, DELETE ON vexor.usuario_empresa, vexor.permissao_usuario,
                                    vexor.permissao_tela FROM vexor_user;
 
+  -- Kept stock balances and reservations are written by their triggers only, so
+  -- what the stock checks read always follows the movements and the open items.
+  REVOKE INSERT, UPDATE, DELETE ON vexor_mat.saldo_estoque_mes, vexor_mat.consumo_objeto_custo_mes,
+                                   vexor_mat.requisicao_reservado FROM vexor_user;
+
   -- Session-private tables are reached only through their views, which show each session
   -- its own rows.
   REVOKE ALL ON vexor.clausula_in_sessao, vexor.vexor_session_sessao,
