@@ -1,7 +1,7 @@
 -- Kept balances of the stock movements and the reservations of open
 -- requisitions. The stock, average cost and quota routines answer from these
--- tables and from the movements of one month at most, never from a scan of a
--- material's whole history. Both are written only by the triggers below.
+-- tables, never from a scan of a material's movements. Both are written only
+-- by the triggers below.
 
 set client_min_messages = warning;
 
@@ -15,6 +15,18 @@ create table vexor_mat.saldo_estoque_mes (
   quantidade_custo    numeric not null default 0,
   valor_custo         numeric not null default 0,  -- sum of quantidade * valor_unitario
   primary key (codigo_material, codigo_almoxarifado, mes)
+);
+
+-- The same per day: with the months, any day's figure is a sum of at most a
+-- few hundred kept rows, however dense the history.
+create table vexor_mat.saldo_estoque_dia (
+  codigo_material     bigint not null,
+  codigo_almoxarifado bigint not null,
+  dia                 date not null,
+  quantidade          numeric not null default 0,
+  quantidade_custo    numeric not null default 0,
+  valor_custo         numeric not null default 0,
+  primary key (codigo_material, codigo_almoxarifado, dia)
 );
 
 -- Per cost object, material, month and warehouse: requisition issues
@@ -36,6 +48,9 @@ create or replace function vexor_mat.tg_conta_corrente_estoque_saldos() returns 
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
   v_origem text;
+  v_tabela text;
+  v_coluna text;
+  v_periodo text;
 begin
   v_origem := case tg_op
                 when 'INSERT' then 'select m.*, 1 sinal from novos m'
@@ -43,21 +58,25 @@ begin
                 else 'select m.*, 1 sinal from novos m union all select m.*, -1 sinal from antigos m'
               end;
   -- Keys in a fixed order, so two statements on the same keys never deadlock.
-  execute format($q$
-    insert into vexor_mat.saldo_estoque_mes as s
-           (codigo_material, codigo_almoxarifado, mes, quantidade, quantidade_custo, valor_custo)
-    select m.codigo_material, m.codigo_almoxarifado, date_trunc('month', m.data_saldo)::date,
-           sum(m.sinal * case when m.operacao = 'E' then m.quantidade else -m.quantidade end),
-           sum(m.sinal * case when m.operacao = 'E' and m.valor_unitario > 0 then m.quantidade else 0 end),
-           sum(m.sinal * case when m.operacao = 'E' and m.valor_unitario > 0
-                              then m.quantidade * m.valor_unitario else 0 end)
-      from (%s) m
-     group by 1, 2, 3
-     order by 1, 2, 3
-    on conflict (codigo_material, codigo_almoxarifado, mes) do update
-       set quantidade = s.quantidade + excluded.quantidade,
-           quantidade_custo = s.quantidade_custo + excluded.quantidade_custo,
-           valor_custo = s.valor_custo + excluded.valor_custo $q$, v_origem);
+  for v_tabela, v_coluna, v_periodo in
+      select * from (values ('saldo_estoque_mes', 'mes', 'month'), ('saldo_estoque_dia', 'dia', 'day')) t
+  loop
+    execute format($q$
+      insert into vexor_mat.%1$I as s
+             (codigo_material, codigo_almoxarifado, %2$I, quantidade, quantidade_custo, valor_custo)
+      select m.codigo_material, m.codigo_almoxarifado, date_trunc(%3$L, m.data_saldo)::date,
+             sum(m.sinal * case when m.operacao = 'E' then m.quantidade else -m.quantidade end),
+             sum(m.sinal * case when m.operacao = 'E' and m.valor_unitario > 0 then m.quantidade else 0 end),
+             sum(m.sinal * case when m.operacao = 'E' and m.valor_unitario > 0
+                                then m.quantidade * m.valor_unitario else 0 end)
+        from (%4$s) m
+       group by 1, 2, 3
+       order by 1, 2, 3
+      on conflict (codigo_material, codigo_almoxarifado, %2$I) do update
+         set quantidade = s.quantidade + excluded.quantidade,
+             quantidade_custo = s.quantidade_custo + excluded.quantidade_custo,
+             valor_custo = s.valor_custo + excluded.valor_custo $q$, v_tabela, v_coluna, v_periodo, v_origem);
+  end loop;
   execute format($q$
     insert into vexor_mat.consumo_objeto_custo_mes as s
            (codigo_objeto_custo, codigo_material, mes, codigo_almoxarifado, quantidade)
@@ -77,6 +96,7 @@ create or replace function vexor_mat.tg_conta_corrente_estoque_truncate() return
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 begin
   delete from vexor_mat.saldo_estoque_mes;
+  delete from vexor_mat.saldo_estoque_dia;
   delete from vexor_mat.consumo_objeto_custo_mes;
   return null;
 end

@@ -18,9 +18,9 @@ create schema if not exists vexor_mat_pkg_ordem_compra;
 
 -- Physical stock of a material in a warehouse at the end of the given day:
 -- entries less issues of vexor_mat.conta_corrente_estoque, read as the kept
--- monthly balances (vexor_mat.saldo_estoque_mes) of the months before that day's
--- month plus the movements of that month up to the day. No movement gives 0;
--- a null date means "everything booked".
+-- balances of the months before that day's month (vexor_mat.saldo_estoque_mes)
+-- plus those of its days up to that day (vexor_mat.saldo_estoque_dia). No
+-- movement gives 0; a null date means "everything booked".
 create or replace function vexor_mat.estoque_atual_almoxarifado(
   p_material double precision, p_almoxarifado double precision, p_data timestamp)
 returns numeric language sql stable parallel safe as $$
@@ -29,12 +29,12 @@ returns numeric language sql stable parallel safe as $$
                     where s.codigo_material = p_material::bigint
                       and s.codigo_almoxarifado = p_almoxarifado::bigint
                       and s.mes < date_trunc('month', coalesce(p_data, 'infinity'::timestamp))), 0)
-       + coalesce((select sum(case when c.operacao = 'E' then c.quantidade else -c.quantidade end)
-                     from vexor_mat.conta_corrente_estoque c
-                    where c.codigo_material = p_material::bigint
-                      and c.codigo_almoxarifado = p_almoxarifado::bigint
-                      and c.data_saldo >= date_trunc('month', p_data)
-                      and c.data_saldo < date_trunc('day', p_data) + interval '1 day'), 0)
+       + coalesce((select sum(d.quantidade)
+                     from vexor_mat.saldo_estoque_dia d
+                    where d.codigo_material = p_material::bigint
+                      and d.codigo_almoxarifado = p_almoxarifado::bigint
+                      and d.dia >= date_trunc('month', p_data)
+                      and d.dia <= date_trunc('day', p_data)), 0)
 $$;
 
 -- Available balance: physical stock (estoque_atual_almoxarifado) less the
@@ -78,7 +78,7 @@ $$;
 -- average price of the priced entries (operacao 'E', valor_unitario > 0) of
 -- vexor_mat.conta_corrente_estoque in the company's warehouses; company 0 or
 -- null = all companies. 0 when the material was never bought. Read like the
--- stock: kept monthly sums before the day's month, movements of that month.
+-- stock, from the kept sums of the months and days.
 create or replace function vexor_mat.custo_medio(
   p_material double precision, p_data timestamp, p_empresa double precision)
 returns numeric language sql stable parallel safe as $$
@@ -90,14 +90,12 @@ returns numeric language sql stable parallel safe as $$
              and s.mes < date_trunc('month', coalesce(p_data, 'infinity'::timestamp))
              and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)
           union all
-          select c.quantidade, c.quantidade * c.valor_unitario
-            from vexor_mat.conta_corrente_estoque c
-            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = c.codigo_almoxarifado
-           where c.codigo_material = p_material::bigint
-             and c.operacao = 'E'
-             and c.valor_unitario > 0
-             and c.data_saldo >= date_trunc('month', p_data)
-             and c.data_saldo < date_trunc('day', p_data) + interval '1 day'
+          select d.quantidade_custo, d.valor_custo
+            from vexor_mat.saldo_estoque_dia d
+            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = d.codigo_almoxarifado
+           where d.codigo_material = p_material::bigint
+             and d.dia >= date_trunc('month', p_data)
+             and d.dia <= date_trunc('day', p_data)
              and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)) t
 $$;
 

@@ -26,7 +26,8 @@ BEGIN
 
   -- Kept stock balances and reservations are written by their triggers only, so
   -- what the stock checks read always follows the movements and the open items.
-  REVOKE INSERT, UPDATE, DELETE ON vexor_mat.saldo_estoque_mes, vexor_mat.consumo_objeto_custo_mes,
+  REVOKE INSERT, UPDATE, DELETE ON vexor_mat.saldo_estoque_mes, vexor_mat.saldo_estoque_dia,
+                                   vexor_mat.consumo_objeto_custo_mes,
                                    vexor_mat.requisicao_reservado FROM vexor_user;
 
   -- Session-private tables are reached only through their views, which show each session
