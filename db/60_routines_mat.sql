@@ -66,22 +66,8 @@ returns integer language sql stable parallel safe as $$
                     where m.codigo_material = p_material::bigint), 0)
 $$;
 
--- Average unit cost of a material at the end of the given day: the weighted
--- average price of the priced entries (operacao 'E', valor_unitario > 0) of
--- vexor_mat.conta_corrente_estoque in the company's warehouses; company 0 or
--- null = all companies. 0 when the material was never bought.
-create or replace function vexor_mat.custo_medio(
-  p_material double precision, p_data timestamp, p_empresa double precision)
-returns numeric language sql stable parallel safe as $$
-  select coalesce(round(sum(c.quantidade * c.valor_unitario) / nullif(sum(c.quantidade), 0), 6), 0)
-    from vexor_mat.conta_corrente_estoque c
-    join vexor_mat.almoxarifado a on a.codigo_almoxarifado = c.codigo_almoxarifado
-   where c.codigo_material = p_material::bigint
-     and c.operacao = 'E'
-     and c.valor_unitario > 0
-     and c.data_saldo < date_trunc('day', coalesce(p_data, 'infinity'::timestamp)) + interval '1 day'
-     and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)
-$$;
+-- The average unit cost, vexor_mat.custo_medio, answers from a kept figure:
+-- see 62_custo_medio_mat.sql.
 
 -- Quantity of a material issued to requisitions (especie 'REQ', operacao 'S'
 -- of vexor_mat.conta_corrente_estoque) from the first day to the end of the
