@@ -262,7 +262,7 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
     Guard::connect(b_pesquisaOrdemServicoFrotas, &QToolButton::clicked, this, [this](bool) {
         pesquisa2(DBEdit5,
                   QStringLiteral("SELECT /*PRG# 2055*/ OS.SEQUENCIAL_ORDEM_SERVICO \"Odem Serviço\", "
-                                 "CAST(to_char(E.CODIGO_EQUIPAMENTO||'-'||VEXOR_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO)) "
+                                 "CAST(E.CODIGO_EQUIPAMENTO||'-'||VEXOR_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO) "
                                  "AS VARCHAR(50)) \"Descrição Equipamento\", OS.DATA_ABERTURA \"Data Abertura\" "
                                  "FROM VEXOR_FRO.ORDEM_SERVICO OS LEFT JOIN VEXOR_FRO.EQUIPAMENTO E "
                                  "ON E.CODIGO_EQUIPAMENTO = OS.CODIGO_EQUIPAMENTO WHERE OS.DATA_ENCERRAMENTO IS NULL "
@@ -810,7 +810,7 @@ void TF_Requisicao_Novo_Detalhe::DBEdit5Exit()
     Field &sequencial = campo(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"));
     Query q;
     q.setSql({QStringLiteral(" SELECT  /*PRG# 2055*/ OS.SEQUENCIAL_ORDEM_SERVICO, "),
-              QStringLiteral("        to_char(E.CODIGO_EQUIPAMENTO||'-'||VEXOR_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO)) DESCRICAO_EQUIPAMENTO,"),
+              QStringLiteral("        CAST(E.CODIGO_EQUIPAMENTO||'-'||VEXOR_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO) AS VARCHAR) DESCRICAO_EQUIPAMENTO,"),
               QStringLiteral("        OS.DATA_ABERTURA"),
               QStringLiteral("   FROM VEXOR_FRO.ORDEM_SERVICO OS"),
               QStringLiteral("   LEFT JOIN VEXOR_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = OS.CODIGO_EQUIPAMENTO"),
