@@ -74,30 +74,8 @@ returns integer language sql stable parallel safe as $$
                     where m.codigo_material = p_material::bigint), 0)
 $$;
 
--- Average unit cost of a material at the end of the given day: the weighted
--- average price of the priced entries (operacao 'E', valor_unitario > 0) of
--- vexor_mat.conta_corrente_estoque in the company's warehouses; company 0 or
--- null = all companies. 0 when the material was never bought. Read like the
--- stock, from the kept sums of the months and days.
-create or replace function vexor_mat.custo_medio(
-  p_material double precision, p_data timestamp, p_empresa double precision)
-returns numeric language sql stable parallel safe as $$
-  select coalesce(round(sum(t.valor) / nullif(sum(t.quantidade), 0), 6), 0)
-    from (select s.quantidade_custo quantidade, s.valor_custo valor
-            from vexor_mat.saldo_estoque_mes s
-            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = s.codigo_almoxarifado
-           where s.codigo_material = p_material::bigint
-             and s.mes < date_trunc('month', coalesce(p_data, 'infinity'::timestamp))
-             and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)
-          union all
-          select d.quantidade_custo, d.valor_custo
-            from vexor_mat.saldo_estoque_dia d
-            join vexor_mat.almoxarifado a on a.codigo_almoxarifado = d.codigo_almoxarifado
-           where d.codigo_material = p_material::bigint
-             and d.dia >= date_trunc('month', p_data)
-             and d.dia <= date_trunc('day', p_data)
-             and (coalesce(p_empresa, 0) = 0 or a.codigo_empresa = p_empresa::bigint)) t
-$$;
+-- The average unit cost, vexor_mat.custo_medio, answers from a kept figure:
+-- see 62_custo_medio_mat.sql.
 
 -- Quantity of a material issued to requisitions (especie 'REQ', operacao 'S'
 -- of vexor_mat.conta_corrente_estoque) from the first day to the end of the

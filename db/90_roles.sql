@@ -11,6 +11,11 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vexor_user') THEN
     CREATE ROLE vexor_user NOLOGIN;
   END IF;
+  -- Members log in with a password (the private cluster asks them for it), so a
+  -- confirmation login can prove who they are.
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vexor_senha') THEN
+    CREATE ROLE vexor_senha NOLOGIN;
+  END IF;
 
   FOR s IN SELECT nspname FROM pg_namespace WHERE nspname LIKE 'vexor%' ORDER BY nspname LOOP
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO vexor_user', s);
@@ -29,6 +34,8 @@ BEGIN
   REVOKE INSERT, UPDATE, DELETE ON vexor_mat.saldo_estoque_mes, vexor_mat.saldo_estoque_dia,
                                    vexor_mat.consumo_objeto_custo_mes,
                                    vexor_mat.requisicao_reservado FROM vexor_user;
+  -- The kept average-cost figures are written only by the server's own triggers.
+  REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vexor_mat.custo_medio_dia FROM vexor_user;
 
   -- Session-private tables are reached only through their views, which show each session
   -- its own rows.

@@ -19,6 +19,7 @@
 #include "U_Grafico_Totais_OS.h"
 #include "U_Ordem_Servico_Detalhe.h"
 #include "U_ROrdemServicoNovo.h"
+#include "U_Requisicao_Novo.h"
 #include "U_Transferencia_Objeto_Custo.h"
 #include "U_Visualiza_Impressao_OS.h"
 #include "UpdateSQL.h"
@@ -1002,37 +1003,15 @@ void TF_Ordem_Servico::imprimirOrdemServico()
 void TF_Ordem_Servico::btnRequisicaoClick()
 {
     Query *q = Q_Ordem_Servico;
-    const Field &tipo = q->fieldByName(QStringLiteral("TP_MOV_OS_MANUT_INDUSTRIAL"));
-    if (tipo.isNull()) {
-        Dialogs::warning(this, QStringLiteral("Atenção! Tipo de Movimentação Ordem Serviço Manutenção Industrial, não "
-                                              "informado nos Parâmetros de Materiais, aba \"Tipo de Movimentação\". "
-                                              "Verifique!"));
+    if (!q->active() || q->currentRow() < 0)
         return;
-    }
-    Query t;
-    t.setSql({QStringLiteral(" select t.codigo_tipo_movimentacao, t.descricao, t.informar_ordem_servico, "
-                             "t.ordem_servico, t.operacao "),
-              QStringLiteral("   from vexor_mat.tipo_movimentacao t "),
-              QStringLiteral("  where t.codigo_tipo_movimentacao = :codigo_tipo_movimentacao ")});
-    t.paramByName(QStringLiteral("codigo_tipo_movimentacao")).setValue(tipo.value());
-    t.open();
-    const QString tipoTexto = QStringLiteral("Atenção! Tipo de Movimentação ") + tipo.asString() + QStringLiteral(" - ")
-        + t.fieldByName(QStringLiteral("descricao")).asString();
-    const Field &informa = t.fieldByName(QStringLiteral("informar_ordem_servico"));
-    if (informa.isNull() || informa.asInteger() != 1
-        || t.fieldByName(QStringLiteral("ordem_servico")).asString() != u"I") {
-        Dialogs::warning(this, tipoTexto + QStringLiteral(" não está parametrizado para informar Ordem de Serviço do "
-                                                          "Manutenção Industrial. Verifique!"));
-        return;
-    }
-    if (t.fieldByName(QStringLiteral("operacao")).asString() != u"S") {
-        Dialogs::warning(this, tipoTexto + QStringLiteral(" não está parametrizado como Operação de Saída. Verifique!"));
-        return;
-    }
-    // The movement type is right for the order's requisition. The requisition
-    // list and record windows take over from here once they exist: dates and
-    // movement type copied in, the order's requisition found and opened (or a
-    // new one started).
+    TF_Requisicao_Novo::OrdemServico os;
+    os.tipoMovimentacao = q->fieldByName(QStringLiteral("TP_MOV_OS_MANUT_INDUSTRIAL")).value();
+    os.sequencial = q->fieldByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).value();
+    os.numero = q->fieldByName(QStringLiteral("NUMERO_ORDEM_SERVICO")).value();
+    os.dataInicial = deValor1->date();
+    os.dataFinal = deValor2->date();
+    TF_Requisicao_Novo::AbreRequisicaoDaOrdem(this, os);
 }
 
 // ---- marks and export ---------------------------------------------------------------------

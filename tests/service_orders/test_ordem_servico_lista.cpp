@@ -481,6 +481,9 @@ TEST_F(ListaOrdens, RequisicaoConfereTipoDeMovimentacao)
         vaiPara(101);
         if (!c.mensagem.isEmpty())
             dialogs->expectMessage(Kind::Warning, c.mensagem, Dialogs::Ok);
+        else // a right type opens the order's requisition
+            dialogs->onModal(QStringLiteral("F_Requisicao_Novo_Detalhe"),
+                             [](QDialog *d) { d->findChild<QToolButton *>(QStringLiteral("B_Sair"))->click(); });
         const qsizetype antes = dialogs->messages().size();
         w->btnRequisicao->click();
         dialogs->verifyAllConsumed();

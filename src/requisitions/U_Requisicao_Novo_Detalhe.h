@@ -1,0 +1,107 @@
+#pragma once
+#include "C_DetailGrid2.h"
+#include "Value.h"
+
+#include <QPointer>
+#include <functional>
+
+class Field;
+class Query;
+class UpdateSQL;
+class TDBEdit;
+class TDBDateEdit;
+class TDBGrid;
+class QFrame;
+class QLabel;
+class QToolButton;
+class TF_Requisicao_Novo;
+
+// The record window of one material requisition: edits the current row of the
+// requisition list's Q_Requisicao (header, with the panels its movement type asks
+// for) and lists its items, which are deleted and approved here one by one and
+// added or changed in the item window.
+class TF_Requisicao_Novo_Detalhe : public TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    // parent: the requisition list that owns this window.
+    explicit TF_Requisicao_Novo_Detalhe(TF_Requisicao_Novo *parent);
+    ~TF_Requisicao_Novo_Detalhe() override;
+
+    TF_Requisicao_Novo *lista() const { return m_lista; }
+
+    // Header.
+    QLabel *DBText1; // "Requisição"
+    TDBDateEdit *DBDateEdit1;
+    TDBEdit *DBEdit1, *DBEdit2, *DBEdit3, *DBEdit4, *DBEdit5, *DBEdit6, *DBEdtAlmoxOrigem, *edtBem,
+        *edtDocumentoIntegracao;
+    TDBEdit *DescricaoTipoMovimentacao, *DescOsManutencao, *DescOsFrotas, *RazaoSocialCliente,
+        *NomeAlmoxarifadoOrigem, *NomeAlmoxarifadoDestino, *DescricaoBem;
+    QToolButton *b_movimentacao, *SpeedButton1, *b_almoxarifadoOrigem, *b_pesquisaOrdemServicoFrotas,
+        *b_pesquisaOrdemServicoManutencaoIndustrial, *SpeedButton6, *btnBem;
+    QLabel *Label3, *Label4;
+    QFrame *PnlOrdemServicoManutencaoIndustrial, *PnlOrdemServicoFrotas, *PainelCliente, *PnlAlmoxaridadoDestino,
+        *pnlBem, *pnlDocumentoIntegracao;
+
+    // Items.
+    Query *Q_Item_Requisicao;
+    UpdateSQL *UpdateSQL1;
+    Query *Q_Familia_Grupo;
+    Query *Q_CotaConsumo;
+    TDBGrid *DBGrid1;
+    QToolButton *SpeedButton3, *SpeedButton4, *SpeedButton5, *b_estoque, *SpeedButton2, *B_Print;
+
+    // Windows that come with their own units: the item window (new or change of the
+    // current row of Q_Item_Requisicao), the stock query of a material and the
+    // printout. Nothing opens while a hook is unset.
+    static std::function<void(TF_Requisicao_Novo_Detalhe *, bool novo)> JanelaItem;
+    static std::function<void(TF_Requisicao_Novo_Detalhe *, const Value &material)> JanelaEstoque;
+    static std::function<void(TF_Requisicao_Novo_Detalhe *)> ImprimeRequisicao;
+
+    // Handlers.
+    void DBEdit2Exit();
+    void DBEdit3Exit();
+    void DBEdtAlmoxOrigemExit();
+    void DBEdit4Exit();
+    void DBEdit5Exit();
+    void DBEdit6Exit();
+    void edtBemExit();
+    void b_movimentacaoClick();
+    void B_NovoClick() override;
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton2Click();
+    void b_estoqueClick();
+    void B_PrintClick();
+
+    // True when the requisition is attended and approved.
+    bool bloqueada() const;
+    // Reopens the items of the current requisition.
+    void abreItens();
+
+protected:
+    void FormShow() override;
+    void FormActivate() override;
+    bool FormCloseQuery() override;
+
+private:
+    void montaCabecalho(QWidget *area);
+    void montaItens(QWidget *area);
+    bool editando() const;
+    Field &campo(const QString &nome) const;
+    void buscaAlmoxarifado(const QString &codigo, const QString &nome, bool zeroIsento);
+    void pesquisa2(TDBEdit *edit, const QString &sql, int resultado, int campoPadrao);
+    void pesquisa1(TDBEdit *edit, const QStringList &sql, int resultado);
+    void mostraFuncionario();
+    void abreFamiliaGrupo();
+    bool itemAprovado() const;
+    Value permissaoGrupo(const QString &coluna);
+    void checaCota(bool contraNova);
+    void gravaItensJa();
+    bool temItemAprovado();
+
+    TF_Requisicao_Novo *m_lista;
+};
+
+// The requisition record window while it lives; null before and after.
+extern QPointer<TF_Requisicao_Novo_Detalhe> F_Requisicao_Novo_Detalhe;
