@@ -43,9 +43,6 @@ insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifa
 insert into vexor_mat.item_requisicao (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado,
                                        codigo_objeto_custo, quantidade_requisitada) values
   (2024, 210, 5001, 1, 55, 6), (2024, 211, 5001, 1, 55, 2), (2024, 212, 5001, 3, 55, 9);
-insert into vexor_mat.requisicao_reservado (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado,
-                                            quantidade) values
-  (2024, 210, 5001, 1, 6), (2024, 211, 5001, 1, 2), (2024, 212, 5001, 3, 9);
 )SQL");
 }
 

@@ -159,11 +159,11 @@ TEST_F(CustoMedio, DoisUsuariosAoMesmoTempo)
     const QString pid = valorSql(outro, "select pg_backend_pid()");
     ASSERT_EQ(PQsendQuery(outro, entrada("9102", "9201", 0, "30", "4").toUtf8().constData()), 1);
     QString espera;
-    for (int i = 0; i < 100 && espera != "advisory"; ++i) {
+    for (int i = 0; i < 100 && espera != "Lock"; ++i) {
         usleep(50000);
-        espera = TestDatabase::instance().valor("select wait_event from pg_stat_activity where pid = " + pid);
+        espera = TestDatabase::instance().valor("select wait_event_type from pg_stat_activity where pid = " + pid);
     }
-    EXPECT_EQ(espera, "advisory") << "the second booking waits for the first";
+    EXPECT_EQ(espera, "Lock") << "the second booking waits for the first";
     exec("commit");
     while (PGresult *r = PQgetResult(outro)) {
         EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
