@@ -1,3 +1,4 @@
+#include "C_PesquisaGlobal5.h"
 #include "DBGrid.h"
 #include "FixtureRequisicoes.h"
 #include "TDBEdit.h"
@@ -10,6 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -216,6 +218,48 @@ TEST_F(ListaRequisicoes, CustoTotalETituloOrdena)
     emit w->DBGrid1->titleClicked(coluna, QStringLiteral("id_requisicao"));
     EXPECT_EQ(w->Q_Requisicao->sql().last(), QStringLiteral("ORDER BY \"id_requisicao\""));
     EXPECT_EQ(w->Q_Requisicao->recordCount(), 2);
+}
+
+TEST_F(ListaRequisicoes, F3NoTipoPesquisaEEscolhe)
+{
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    insere({{1}, {2, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 25}});
+    TF_Requisicao_Novo *w = abre();
+    s->onModal(QStringLiteral("F_PesquisaGlobal5"), [](QDialog *d) {
+        auto *consulta = d->findChild<Query *>(QStringLiteral("Query"));
+        ASSERT_TRUE(consulta->locate(consulta->field(0).fieldName(), {25}));
+        d->findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    w->edtTipoMovimentacao->setFocus();
+    QTest::keyClick(w->edtTipoMovimentacao, Qt::Key_F3);
+    s->verifyAllConsumed();
+    EXPECT_EQ(w->edtTipoMovimentacao->text(), QStringLiteral("25"));
+    EXPECT_EQ(w->lbltipomov->text(), QStringLiteral("REQUISIÇÃO INTEGRAÇÃO"));
+    w->B_Pesquisa->click();
+    EXPECT_EQ(numeros(), (QList<int>{2}));
+}
+
+TEST_F(ListaRequisicoes, VisaoDeFuncionariosEGatilhoDeAprovacao)
+{
+    configura(0, 1);
+    insere({{1}, {2}});
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 11 where numero_requisicao = 2;"
+        "create function vexor_mat.wf_teste() returns trigger language plpgsql as $$ begin return new; end $$;"
+        "create trigger wf$aprova before update on vexor_mat.requisicao for each row execute function vexor_mat.wf_teste();"));
+    TF_Requisicao_Novo *w = abre();
+    EXPECT_TRUE(w->rbReqMatFunc->isVisible());
+    EXPECT_FALSE(w->sbAprovar->isVisible()) << "a workflow trigger approves requisitions instead";
+    const int nome = w->DBGrid1->columnOfField(QStringLiteral("nome_funcionario"));
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(nome));
+    EXPECT_EQ(numeros(), (QList<int>{1}));
+    w->rbReqMatFunc->click();
+    EXPECT_EQ(numeros(), (QList<int>{2}));
+    EXPECT_FALSE(w->DBGrid1->isColumnHidden(nome));
+    EXPECT_EQ(w->Q_Requisicao->fieldByName(QStringLiteral("NOME_FUNCIONARIO")).asString(), QStringLiteral("SUBORDINADO"));
+    EXPECT_EQ(w->atendidaAtual(), QStringLiteral("Não"));
+    TestDatabase::instance().exec(QStringLiteral("drop trigger wf$aprova on vexor_mat.requisicao; drop function vexor_mat.wf_teste();"));
 }
 
 // ---- delete -----------------------------------------------------------------------------
