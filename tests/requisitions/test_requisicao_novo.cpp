@@ -262,6 +262,30 @@ TEST_F(ListaRequisicoes, VisaoDeFuncionariosEGatilhoDeAprovacao)
     TestDatabase::instance().exec(QStringLiteral("drop trigger wf$aprova on vexor_mat.requisicao; drop function vexor_mat.wf_teste();"));
 }
 
+TEST_F(ListaRequisicoes, FiltroSobreAListaECoresPorTipo)
+{
+    configura(0, 1);
+    insere({{1}, {2}, {3}, {4}});
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 11"
+                                                 " where numero_requisicao in (3, 4)"));
+    TF_Requisicao_Novo *w = abre();
+    w->AplicaFiltro(QStringLiteral("numero_requisicao >= 2"));
+    EXPECT_EQ(numeros(), (QList<int>{2}));
+    EXPECT_EQ(w->executa_show, 1) << "only the filter builder's own button leaves the show step";
+
+    // The row after the current one: black for materials, red for employees.
+    QAbstractItemModel *m = w->DBGrid1->model();
+    auto cor = [&] { return m->data(m->index(1, 1), Qt::ForegroundRole).value<QColor>(); };
+    w->B_Pesquisa->click();
+    ASSERT_EQ(numeros(), (QList<int>{1, 2}));
+    w->Q_Requisicao->first();
+    EXPECT_EQ(cor(), QColor(Qt::black));
+    w->rbReqMatFunc->click();
+    ASSERT_EQ(numeros(), (QList<int>{3, 4}));
+    w->Q_Requisicao->first();
+    EXPECT_EQ(cor(), QColor(Qt::red));
+}
+
 // ---- delete -----------------------------------------------------------------------------
 
 TEST_F(ListaRequisicoes, ExclusaoPorDireitoESubordinado)
