@@ -286,6 +286,26 @@ TEST_F(ListaRequisicoes, FiltroSobreAListaECoresPorTipo)
     EXPECT_EQ(cor(), QColor(Qt::red));
 }
 
+TEST_F(ListaRequisicoes, AprovarConfereSolicitanteAntesDeAbrirAAprovacao)
+{
+    insere({{1, QStringLiteral("OUTRO")}, {2, QStringLiteral("SUB1")}});
+    QList<QPair<int, bool>> aberturas;
+    TF_Requisicao_Novo::AbreAprovacao = [&](TF_Requisicao_Novo *l, bool consulta) {
+        aberturas << qMakePair(int(l->Q_Requisicao->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger()), consulta);
+    };
+    TF_Requisicao_Novo *w = abre();
+    ASSERT_TRUE(w->sbAprovar->isVisible());
+    vaiPara(1);
+    s->expectMessage(Kind::Information, NaoPertence, Dialogs::Ok);
+    w->sbAprovar->click();
+    vaiPara(2);
+    w->sbAprovar->click();
+    vaiPara(1);
+    w->sbConsultar->click();
+    TF_Requisicao_Novo::AbreAprovacao = nullptr;
+    EXPECT_EQ(aberturas, (QList<QPair<int, bool>>{{2, false}, {1, true}}));
+}
+
 // ---- delete -----------------------------------------------------------------------------
 
 TEST_F(ListaRequisicoes, ExclusaoPorDireitoESubordinado)
