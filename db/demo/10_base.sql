@@ -5,7 +5,8 @@
 SET client_min_messages = warning;
 SELECT setseed(0.42);
 
--- Login roles of the demo users (no password: the private cluster trusts its socket).
+-- Login roles of the demo users. Their passwords are generated outside the checkout by
+-- scripts/db passwords, which ./run demo calls; until then they come in through the socket.
 DO $$
 DECLARE
   u text;

@@ -72,7 +72,7 @@ select extract(year from r.data)::int, r.numero_requisicao, nextval('vexor_mat.s
        case when r.tipo = 4 then r.codigo_empresa * 10 + 2 end,
        case when r.status = 'ATENDIDA' then 1 else 0 end,
        case when r.status <> 'ABERTA' then 'A' end,
-       case when r.status in ('CANCELADA', 'EXPIRADA') then r.data + interval '31 days' end,
+       case r.status when 'CANCELADA' then r.data + interval '1 day' when 'EXPIRADA' then r.data + interval '31 days' end,
        r.data, u.username
   from t_req_tipo r
   join (select row_number() over (order by f.codigo_funcionario) rn, f.username, f.codigo_funcionario
@@ -134,7 +134,7 @@ select e.codigo_material, e.codigo_almoxarifado,
   cross join generate_series(1, greatest(:orders * :historico / 2, 1)) g(g)
   cross join lateral (select p.inicio + interval '1 hour' * floor(random() * extract(epoch from p.fim - p.inicio) / 3600) dia,
                              1 + floor(random() * 10) qtd, random() sorte, g.g) h
-  join t_est e on e.rn = 1 + (h.g * 7919) % p.registros
+  join t_est e on e.rn = 1 + (h.g::bigint * 7919) % p.registros
   cross join generate_series(0, 1) k(k);
 
 set session_replication_role = origin;

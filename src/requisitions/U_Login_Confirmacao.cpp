@@ -46,8 +46,9 @@ bool ProvaLogin(PGconn *sessao, const QString &usuario, const QString &senha)
     const QByteArray porta = PQport(sessao), banco = PQdb(sessao);
     QByteArray nome = usuario.toUtf8(), segredo = senha.toUtf8();
     // Parameters one by one (never a connection string), so a typed name cannot add options.
+    // A session that went encrypted keeps the password encrypted too.
     const char *chaves[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "application_name",
-                            nullptr};
+                            "sslmode", nullptr};
     const char *valores[] = {host.isEmpty() ? nullptr : host.constData(),
                              porta.constData(),
                              banco.constData(),
@@ -55,6 +56,7 @@ bool ProvaLogin(PGconn *sessao, const QString &usuario, const QString &senha)
                              segredo.constData(),
                              "10",
                              "maintenance-login",
+                             PQsslInUse(sessao) ? "require" : "prefer",
                              nullptr};
     PGconn *prova = PQconnectdbParams(chaves, valores, 0);
     Apaga(segredo);
@@ -77,6 +79,7 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget *owner) : TFilter(owner)
     Senha = new QLineEdit(clientArea());
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->setEchoMode(QLineEdit::Password);
+    Senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
 
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Usuário"), Usuario);

@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -519,6 +520,16 @@ void TF_Requisicao_Novo::B_FiltroClick()
     executa_show = 0;
     FormShow();
     TF_EntryGrid2::B_FiltroClick();
+}
+
+bool TF_Requisicao_Novo::FormKeyPress(QKeyEvent *event)
+{
+    // F3 in the movement type searches it.
+    if (event->key() == Qt::Key_F3 && edtTipoMovimentacao->hasFocus()) {
+        b_tipoClick();
+        return true;
+    }
+    return TF_EntryGrid2::FormKeyPress(event);
 }
 
 void TF_Requisicao_Novo::FormClose()

@@ -106,6 +106,7 @@ public:
 
 protected:
     void FormClose() override;
+    bool FormKeyPress(QKeyEvent *event) override;
 
 private:
     void montaFiltros(QWidget *painel);

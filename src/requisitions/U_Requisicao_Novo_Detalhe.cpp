@@ -565,8 +565,6 @@ bool TF_Requisicao_Novo_Detalhe::temItemAprovado()
 
 void TF_Requisicao_Novo_Detalhe::FormActivate()
 {
-    TF_DetailGrid2::FormActivate();
-    B_Print->setEnabled(true);
     if (bloqueada()) {
         SpeedButton3->setEnabled(false);
         if (m_lista->permiteAlterarRequisicao())
@@ -603,6 +601,9 @@ void TF_Requisicao_Novo_Detalhe::FormActivate()
         SpeedButton5->setEnabled(m_lista->excluirRequisicao() == 1);
         b_estoque->setEnabled(false);
     }
+    // Last, so a view-only opening still disables what would change data.
+    TF_DetailGrid2::FormActivate();
+    B_Print->setEnabled(true);
 }
 
 bool TF_Requisicao_Novo_Detalhe::FormCloseQuery()
@@ -612,7 +613,6 @@ bool TF_Requisicao_Novo_Detalhe::FormCloseQuery()
         return true;
     // A requisition without items is never kept.
     if (q->state() == DataSetState::Insert) {
-        DataLink::updateRecord(q);
         q->cancel();
         return true;
     }

@@ -123,6 +123,10 @@ TEST_F(LoginConfirmacao, JanelaMostraOUsuarioDaSessaoEPedeASenha)
         // The user name is kept in capitals as it is typed.
         digita(janela->Usuario, "abc");
         EXPECT_EQ(janela->Usuario->text(), "ABC");
+        // The password is shown as stars and kept as typed.
+        digita(janela->Senha, "aBc");
+        EXPECT_EQ(janela->Senha->displayText(), "***");
+        EXPECT_EQ(janela->Senha->text(), "aBc");
         janela->B_Cancela->click();
     });
     EXPECT_EQ(w.ShowModal(), QDialog::Rejected);

@@ -1,3 +1,4 @@
+#include "C_PesquisaGlobal5.h"
 #include "DBGrid.h"
 #include "FixtureRequisicoes.h"
 #include "TDBEdit.h"
@@ -10,6 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -216,6 +218,92 @@ TEST_F(ListaRequisicoes, CustoTotalETituloOrdena)
     emit w->DBGrid1->titleClicked(coluna, QStringLiteral("id_requisicao"));
     EXPECT_EQ(w->Q_Requisicao->sql().last(), QStringLiteral("ORDER BY \"id_requisicao\""));
     EXPECT_EQ(w->Q_Requisicao->recordCount(), 2);
+}
+
+TEST_F(ListaRequisicoes, F3NoTipoPesquisaEEscolhe)
+{
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    insere({{1}, {2, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 25}});
+    TF_Requisicao_Novo *w = abre();
+    s->onModal(QStringLiteral("F_PesquisaGlobal5"), [](QDialog *d) {
+        auto *consulta = d->findChild<Query *>(QStringLiteral("Query"));
+        ASSERT_TRUE(consulta->locate(consulta->field(0).fieldName(), {25}));
+        d->findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    w->edtTipoMovimentacao->setFocus();
+    QTest::keyClick(w->edtTipoMovimentacao, Qt::Key_F3);
+    s->verifyAllConsumed();
+    EXPECT_EQ(w->edtTipoMovimentacao->text(), QStringLiteral("25"));
+    EXPECT_EQ(w->lbltipomov->text(), QStringLiteral("REQUISIÇÃO INTEGRAÇÃO"));
+    w->B_Pesquisa->click();
+    EXPECT_EQ(numeros(), (QList<int>{2}));
+}
+
+TEST_F(ListaRequisicoes, VisaoDeFuncionariosEGatilhoDeAprovacao)
+{
+    configura(0, 1);
+    insere({{1}, {2}});
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 11 where numero_requisicao = 2;"
+        "create function vexor_mat.wf_teste() returns trigger language plpgsql as $$ begin return new; end $$;"
+        "create trigger wf$aprova before update on vexor_mat.requisicao for each row execute function vexor_mat.wf_teste();"));
+    TF_Requisicao_Novo *w = abre();
+    EXPECT_TRUE(w->rbReqMatFunc->isVisible());
+    EXPECT_FALSE(w->sbAprovar->isVisible()) << "a workflow trigger approves requisitions instead";
+    const int nome = w->DBGrid1->columnOfField(QStringLiteral("nome_funcionario"));
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(nome));
+    EXPECT_EQ(numeros(), (QList<int>{1}));
+    w->rbReqMatFunc->click();
+    EXPECT_EQ(numeros(), (QList<int>{2}));
+    EXPECT_FALSE(w->DBGrid1->isColumnHidden(nome));
+    EXPECT_EQ(w->Q_Requisicao->fieldByName(QStringLiteral("NOME_FUNCIONARIO")).asString(), QStringLiteral("SUBORDINADO"));
+    EXPECT_EQ(w->atendidaAtual(), QStringLiteral("Não"));
+    TestDatabase::instance().exec(QStringLiteral("drop trigger wf$aprova on vexor_mat.requisicao; drop function vexor_mat.wf_teste();"));
+}
+
+TEST_F(ListaRequisicoes, FiltroSobreAListaECoresPorTipo)
+{
+    configura(0, 1);
+    insere({{1}, {2}, {3}, {4}});
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 11"
+                                                 " where numero_requisicao in (3, 4)"));
+    TF_Requisicao_Novo *w = abre();
+    w->AplicaFiltro(QStringLiteral("numero_requisicao >= 2"));
+    EXPECT_EQ(numeros(), (QList<int>{2}));
+    EXPECT_EQ(w->executa_show, 1) << "only the filter builder's own button leaves the show step";
+
+    // The row after the current one: black for materials, red for employees.
+    QAbstractItemModel *m = w->DBGrid1->model();
+    auto cor = [&] { return m->data(m->index(1, 1), Qt::ForegroundRole).value<QColor>(); };
+    w->B_Pesquisa->click();
+    ASSERT_EQ(numeros(), (QList<int>{1, 2}));
+    w->Q_Requisicao->first();
+    EXPECT_EQ(cor(), QColor(Qt::black));
+    w->rbReqMatFunc->click();
+    ASSERT_EQ(numeros(), (QList<int>{3, 4}));
+    w->Q_Requisicao->first();
+    EXPECT_EQ(cor(), QColor(Qt::red));
+}
+
+TEST_F(ListaRequisicoes, AprovarConfereSolicitanteAntesDeAbrirAAprovacao)
+{
+    insere({{1, QStringLiteral("OUTRO")}, {2, QStringLiteral("SUB1")}});
+    QList<QPair<int, bool>> aberturas;
+    TF_Requisicao_Novo::AbreAprovacao = [&](TF_Requisicao_Novo *l, bool consulta) {
+        aberturas << qMakePair(int(l->Q_Requisicao->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger()), consulta);
+    };
+    TF_Requisicao_Novo *w = abre();
+    ASSERT_TRUE(w->sbAprovar->isVisible());
+    vaiPara(1);
+    s->expectMessage(Kind::Information, NaoPertence, Dialogs::Ok);
+    w->sbAprovar->click();
+    vaiPara(2);
+    w->sbAprovar->click();
+    vaiPara(1);
+    w->sbConsultar->click();
+    TF_Requisicao_Novo::AbreAprovacao = nullptr;
+    EXPECT_EQ(aberturas, (QList<QPair<int, bool>>{{2, false}, {1, true}}));
 }
 
 // ---- delete -----------------------------------------------------------------------------
