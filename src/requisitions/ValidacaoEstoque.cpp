@@ -240,9 +240,13 @@ QString ValidacaoEstoque::mensagemEstoqueInsuficiente(const PosicaoEstoque &p)
            fieldformat::formatNumber(p.disponivel, f) + QStringLiteral(")");
 }
 
-std::optional<Recusa> ValidacaoEstoque::verificaDisponibilidade(double material, double almoxarifado)
+std::optional<Recusa> ValidacaoEstoque::verificaDisponibilidade(const Value &material, const Value &almoxarifado)
 {
-    const PosicaoEstoque p = posicaoEstoque(material, almoxarifado);
+    const auto m = inteiro(material);
+    const auto a = inteiro(almoxarifado);
+    if (!m || !a)
+        return std::nullopt;
+    const PosicaoEstoque p = posicaoEstoque(double(*m), double(*a));
     if (p.disponivel <= 0 && !p.permiteNegativo)
         return Recusa{Dialogs::Kind::Information, mensagemEstoqueInsuficiente(p), QStringLiteral("CODIGO_MATERIAL"),
                       true};

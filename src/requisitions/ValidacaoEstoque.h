@@ -62,8 +62,10 @@ public:
     // "Quantidade de estoque insuficiente! (...)" for the figures.
     static QString mensagemEstoqueInsuficiente(const PosicaoEstoque &p);
     // On leaving the material of a new item: refused only when nothing is
-    // available and the material may not go negative.
-    std::optional<Recusa> verificaDisponibilidade(double material, double almoxarifado);
+    // available and the material may not go negative. Without a material or a
+    // warehouse there is nothing to check (the default warehouse rule has
+    // already said why the warehouse is empty).
+    std::optional<Recusa> verificaDisponibilidade(const Value &material, const Value &almoxarifado);
 
     // Consumption quota of a material for a cost object (requisition's company,
     // year and month). `existe` false: no quota row. A requisition leaves its own

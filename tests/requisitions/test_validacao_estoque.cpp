@@ -194,7 +194,7 @@ TEST_F(ValidacaoEstoqueTest, AvailabilityCountsOtherUsersOpenReservations)
     EXPECT_DOUBLE_EQ(p.estoque, 3);
     EXPECT_DOUBLE_EQ(p.reservado, 5);
     EXPECT_DOUBLE_EQ(p.disponivel, -2);
-    const auto recusa = v->verificaDisponibilidade(5001, 101);
+    const auto recusa = v->verificaDisponibilidade(qlonglong(5001), qlonglong(101));
     ASSERT_TRUE(recusa);
     EXPECT_EQ(recusa->tipo, Dialogs::Kind::Information);
     EXPECT_EQ(recusa->mensagem,
@@ -203,7 +203,9 @@ TEST_F(ValidacaoEstoqueTest, AvailabilityCountsOtherUsersOpenReservations)
     EXPECT_DOUBLE_EQ(v->posicaoEstoque(5001, 101, qlonglong(2026), qlonglong(1)).disponivel, 3);
     // Nothing available, but the material may go negative.
     EXPECT_DOUBLE_EQ(v->posicaoEstoque(5004, 101).disponivel, 0);
-    EXPECT_FALSE(v->verificaDisponibilidade(5004, 101));
+    EXPECT_FALSE(v->verificaDisponibilidade(qlonglong(5004), qlonglong(101)));
+    // No warehouse yet: nothing to check.
+    EXPECT_FALSE(v->verificaDisponibilidade(qlonglong(5001), Value()));
     // Thousands are grouped in the message.
     EXPECT_EQ(ValidacaoEstoque::mensagemEstoqueInsuficiente({1234.5, 0, 0, false}),
               "Quantidade de estoque insuficiente! (Saldo Estoque: 1.234,500; Reservado: 1.234,500; Disponível: 0,000)");
