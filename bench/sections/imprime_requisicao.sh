@@ -12,7 +12,8 @@ bench_extra_imprime_requisicao() {
   "$exe" "$(conninfo bench_demo)" "$tmp" 50 >/dev/null 2>&1 || true
   out=$("$exe" "$(conninfo bench_demo)" "$tmp" 500 1000 2000 2>/dev/null)
   rm -rf "$tmp"
-  local preview direct
+  local carga preview direct
+  carga=$(cut -d' ' -f1 /proc/loadavg)
   preview=$(echo "$out" | awk '/^preview/ {
       split($2, n, "="); split($3, p, "="); split($4, o, "="); split($5, g, "="); split($6, w, "="); split($7, c, "=");
       t = o[2] + g[2] + w[2];
@@ -29,7 +30,9 @@ average cost). The way the user gets it: \`TF_Imprime_Requisicao::Imprime\` read
 the requisition and its items (open), the preview's showing generates the pages
 once (generate), its print writes them to a PDF with \`QPdfWriter\` (PDF). Wall and
 process CPU seconds. Goal: at the printed service order's rate or better (pages
-per second), ms per page flat as the items grow.
+per second), ms per page flat as the items grow. A page holds about 60 lines of
+nine fields, several times the text of a page of the printed order. Load average
+of the machine at the end of the run: $carga (wall times grow with it; CPU does not).
 
 | items | pages | open s | generate s | PDF s | total s | CPU s | pages per second | ms per page |
 |---|---|---|---|---|---|---|---|---|
