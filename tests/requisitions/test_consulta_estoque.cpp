@@ -253,6 +253,27 @@ TEST_F(ConsultaEstoque, GraficoDaDistribuicaoEImpressaoEmPaisagem)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// A warehouse whose stock went below zero keeps its legend entry with an empty
+// slice: the pie's shares stay those of the stock there is.
+TEST_F(ConsultaEstoque, EstoqueNegativoFicaComFatiaVazia)
+{
+    valorSql(conn, QStringLiteral("begin"));
+    valorSql(conn, QStringLiteral("insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (5002, 2)"));
+    valorSql(conn, QStringLiteral("insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado,"
+                                  " data_saldo, operacao, especie, quantidade) values (5002, 2, '2024-02-01', 'S', 'REQ', 5)"));
+    TF_Consulta_Estoque w;
+    w.ConsultaMaterial(5002);
+    ASSERT_EQ(w.DBGrid1->gridModel()->rowCount(), 2);
+    EXPECT_EQ(celula(w.DBGrid1, 1, "Estoque"), QStringLiteral("-5,00"));
+    TF_Grafico_Distribuicao_Estoque g(w.Q_Almoxarifado, &w);
+    ASSERT_EQ(g.Series1->count(), 2);
+    EXPECT_EQ(g.fatias()[1].estoque, -5);
+    EXPECT_EQ(g.Series1->slices()[1]->value(), 0);
+    EXPECT_DOUBLE_EQ(g.Series1->slices()[0]->percentage(), 1.0);
+    EXPECT_EQ(g.DBChart1->chart()->legend()->markers().size(), 2);
+    valorSql(conn, QStringLiteral("rollback"));
+}
+
 // Opened without a material (a requisition without items): empty, no chart.
 TEST_F(ConsultaEstoque, AbertaSemMaterial)
 {

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -97,6 +98,9 @@ TEST_F(ImprimeRequisicao, CabecalhoLinhasDosItensETotal)
     ASSERT_EQ(vezes, 1);
     const QStringList paginas = ultimas();
     ASSERT_EQ(paginas.size(), 1);
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    QFile::remove(QStringLiteral("/tmp/shots/requisicao_101.pdf"));
+    QFile::copy(pasta.filePath(QStringLiteral("101.pdf")), QStringLiteral("/tmp/shots/requisicao_101.pdf"));
     const QString &p = paginas[0];
     EXPECT_EQ(linha(p, QStringLiteral("Requisição :")), QStringLiteral("Requisição : 2024 / 000000101"));
     EXPECT_FALSE(p.contains(QStringLiteral("Funcionário")));
