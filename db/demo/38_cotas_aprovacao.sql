@@ -104,9 +104,7 @@ begin
       (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado, codigo_objeto_custo,
        quantidade_digitada, codigo_unidade_digitada, quantidade_requisitada, quantidade_aprovada)
     values (v_ano, v_reserva, m.codigo_material, v_almox, v_oc, 8, m.codigo_unidade_medida, 8, 8);
-    insert into vexor_mat.requisicao_reservado (ano_requisicao, numero_requisicao, codigo_material,
-                                                codigo_almoxarifado, quantidade, data)
-    values (v_ano, v_reserva, m.codigo_material, v_almox, 8, localtimestamp(0));
+    -- The item's reservation is written by the server's trigger.
 
     -- Waiting for approval: 5 fits what is left; the quarterly one asks 15 of 10.
     insert into vexor_mat.item_requisicao
