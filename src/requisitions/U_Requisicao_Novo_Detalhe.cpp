@@ -14,6 +14,8 @@
 #include "TDBDateEdit.h"
 #include "TDBEdit.h"
 #include "ToolStrip.h"
+#include "U_Consulta_Estoque.h"
+#include "U_Imprime_Requisicao.h"
 #include "U_Requisicao_Novo.h"
 #include "UpdateSQL.h"
 #include "WaitCursor.h"
@@ -31,8 +33,6 @@
 
 QPointer<TF_Requisicao_Novo_Detalhe> F_Requisicao_Novo_Detalhe;
 std::function<void(TF_Requisicao_Novo_Detalhe *, bool)> TF_Requisicao_Novo_Detalhe::JanelaItem;
-std::function<void(TF_Requisicao_Novo_Detalhe *, const Value &)> TF_Requisicao_Novo_Detalhe::JanelaEstoque;
-std::function<void(TF_Requisicao_Novo_Detalhe *)> TF_Requisicao_Novo_Detalhe::ImprimeRequisicao;
 
 namespace {
 
@@ -1123,14 +1123,14 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
 
 void TF_Requisicao_Novo_Detalhe::b_estoqueClick()
 {
-    if (!JanelaEstoque)
-        return;
     const bool temItem = Q_Item_Requisicao->active() && !Q_Item_Requisicao->isEmpty();
-    JanelaEstoque(this, temItem ? Q_Item_Requisicao->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value() : Value());
+    TF_Consulta_Estoque::Executa(this, temItem ? Q_Item_Requisicao->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()
+                                               : Value());
 }
 
 void TF_Requisicao_Novo_Detalhe::B_PrintClick()
 {
-    if (ImprimeRequisicao)
-        ImprimeRequisicao(this);
+    Query *req = MainTable ? MainTable : m_lista->Q_Requisicao;
+    const bool funcionarios = !m_lista->rbReqMatFunc->isHidden() && m_lista->rbReqMatFunc->isChecked();
+    TF_Imprime_Requisicao::Imprime(this, req, Q_Item_Requisicao, funcionarios);
 }

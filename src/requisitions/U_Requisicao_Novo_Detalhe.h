@@ -50,12 +50,9 @@ public:
     TDBGrid *DBGrid1;
     QToolButton *SpeedButton3, *SpeedButton4, *SpeedButton5, *b_estoque, *SpeedButton2, *B_Print;
 
-    // Windows that come with their own units: the item window (new or change of the
-    // current row of Q_Item_Requisicao), the stock query of a material and the
-    // printout. Nothing opens while a hook is unset.
+    // The item window (new or change of the current row of Q_Item_Requisicao)
+    // comes with its own unit; nothing opens while the hook is unset.
     static std::function<void(TF_Requisicao_Novo_Detalhe *, bool novo)> JanelaItem;
-    static std::function<void(TF_Requisicao_Novo_Detalhe *, const Value &material)> JanelaEstoque;
-    static std::function<void(TF_Requisicao_Novo_Detalhe *)> ImprimeRequisicao;
 
     // Handlers.
     void DBEdit2Exit();

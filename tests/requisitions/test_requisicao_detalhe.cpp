@@ -1,7 +1,12 @@
 #include "DBGrid.h"
 #include "FixtureRequisicoes.h"
 #include "TDBDateEdit.h"
+#include "PdfTexto.h"
+#include "Report.h"
 #include "TDBEdit.h"
+#include "TNumEdit.h"
+#include "U_Consulta_Estoque.h"
+#include "U_Preview.h"
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 
@@ -9,6 +14,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -260,6 +267,38 @@ TEST_F(DetalheRequisicao, DoisUsuariosCriandoRecebemNumerosDistintos)
 }
 
 // ---- items -----------------------------------------------------------------------------------
+
+// "Es&toque" shows the current item's material; "&Imprime" previews the requisition.
+TEST_F(DetalheRequisicao, EstoqueEImpressaoDoItemAtual)
+{
+    insere({{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2}});
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("requisicao.pdf"));
+    abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
+        selecionaItem(5002);
+        double material = 0;
+        s->onModal(QStringLiteral("F_Consulta_Estoque"), [&](QDialog *w) {
+            material = static_cast<TF_Consulta_Estoque *>(w)->NumEdit1->value();
+            w->reject();
+        });
+        d->b_estoque->click();
+        EXPECT_EQ(material, 5002);
+
+        s->onModal(QStringLiteral("F_Preview"), [&](QDialog *w) {
+            s->onModal(QStringLiteral("PrintDialog1"), [&](QDialog *p) {
+                Impressora().setOutputFormat(QPrinter::PdfFormat);
+                Impressora().setOutputFileName(pdf);
+                p->done(QDialog::Accepted);
+            });
+            static_cast<TF_Preview *>(w)->B_Imprime->click();
+            w->close();
+        });
+        d->B_Print->click();
+    });
+    const QString texto = pdfPaginas(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(texto.contains(QStringLiteral("ROLAMENTO 6205"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("FILTRO DE AR"))) << texto.toStdString();
+}
 
 TEST_F(DetalheRequisicao, AprovaEExcluiItensUmAUm)
 {
