@@ -47,6 +47,11 @@ public:
     // Runs script for the next `times` modal showings of the window named
     // windowName (its objectName); times < 0 for any number of showings.
     void onModal(const QString &windowName, std::function<void(QDialog *)> script, int times = 1);
+    // Runs script when the progress window of long work shows (to press "Cancelar", say),
+    // while the work goes on. Progress windows without a script are only recorded.
+    void onProgress(std::function<void(QDialog *)> script);
+    QStringList progressShown() const { return m_progressShown; }
+    void showProgress(QDialog *window) override;
     // The answer to the next save / open choice; an empty name is Cancel.
     void expectSaveFileName(const QString &answer);
     void expectOpenFileName(const QString &answer);
@@ -90,6 +95,8 @@ private:
     };
     QList<ExpectedMessage> m_messages;
     QMap<QString, QList<ModalScript>> m_modals;
+    QList<std::function<void(QDialog *)>> m_progressScripts;
+    QStringList m_progressShown;
     QStringList m_saveNames, m_openNames;
     QList<QPair<QString, bool>> m_inputs;
 
