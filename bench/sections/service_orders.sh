@@ -25,6 +25,9 @@ bench_extra_service_orders() {
   done
   # The plan of today's statement and of the statement as it was (bench/service_orders/
   # lista_anterior.sql, with the server's default work_mem as the list then had).
+  # On a shared machine the figures scale with its load; the section says what it was.
+  local carga
+  carga=$(cut -d' ' -f1-3 /proc/loadavg)
   local plan antes antesfile old_ms=()
   plan=$(psql -X -q -h "$SOCK" -p "$PORT" -U postgres -d bench_demo -f "$sqlfile.explain")
   antesfile=$(mktemp)
@@ -64,7 +67,7 @@ and four years of opening dates, and times \"&Localizar\" (\`B_FiltroClick\`: va
 list, statement, all rows read, grid painted). psql runs the same statement with the
 same value list, the same session setting and the parameters as literals (\`\\timing\`,
 rows to /dev/null). Then the 30-day search (every situation and company). Median of
-$runs runs each, in milliseconds.
+$runs runs each, in milliseconds; load average at the end of the runs: $carga.
 
 | | ms |
 |---|---|
