@@ -30,7 +30,9 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   -- Whole minutes as bigint: numeric division and mod cost the order list dearly per row.
   SELECT CASE WHEN p_dias IS NULL THEN ':'
               ELSE (CASE WHEN p_dias < 0 THEN '-' ELSE '' END)
-                   || lpad((round(abs(p_dias) * 1440)::bigint / 60)::text, 2, '0')
+                   -- two digits at least; lpad would cut 120 hours down to "12"
+                   || CASE WHEN round(abs(p_dias) * 1440)::bigint < 600 THEN '0' ELSE '' END
+                   || (round(abs(p_dias) * 1440)::bigint / 60)::text
                    || ':' || lpad((round(abs(p_dias) * 1440)::bigint % 60)::text, 2, '0')
          END::varchar
 $$;
