@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include "Errors.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -191,4 +193,18 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const Q
         return {};
     }
     return m_openNames.takeFirst();
+}
+
+void ScriptedDialogs::openFile(const QString &path)
+{
+    if (!m_openFailure.isEmpty())
+        throw Exception(m_openFailure);
+    m_opened << path;
+}
+
+void ScriptedDialogs::printFile(const QString &path)
+{
+    if (!m_printFailure.isEmpty())
+        throw Exception(m_printFailure);
+    m_printed << path;
 }

@@ -77,8 +77,12 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &defaultSuffix) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
-    void openFile(const QString &path) override { m_opened << path; }
-    void printFile(const QString &path) override { m_printed << path; }
+    void openFile(const QString &path) override;
+    void printFile(const QString &path) override;
+    // From now on opening (printing) a file fails with `reason`, as when the desktop has
+    // no program for it (the spooler refuses it); an empty reason makes it work again.
+    void failOpenFiles(const QString &reason) { m_openFailure = reason; }
+    void failPrintFiles(const QString &reason) { m_printFailure = reason; }
     void setClipboardText(const QString &text) override { m_clipboard = text; }
     void beep() override { ++m_beeps; }
 
@@ -104,5 +108,6 @@ private:
     QList<FileRequest> m_fileRequests;
     QStringList m_opened, m_printed, m_modalsShown;
     QString m_clipboard;
+    QString m_openFailure, m_printFailure;
     int m_beeps = 0;
 };
