@@ -27,10 +27,13 @@ $$;
 -- text the client treats as "nothing typed, keep the stored value".
 CREATE OR REPLACE FUNCTION vexor.converte_numero_em_horas(p_dias numeric) RETURNS varchar
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  -- Whole minutes as bigint: numeric division and mod cost the order list dearly per row.
   SELECT CASE WHEN p_dias IS NULL THEN ':'
               ELSE (CASE WHEN p_dias < 0 THEN '-' ELSE '' END)
-                   || lpad(trunc(round(abs(p_dias) * 1440) / 60)::text, 2, '0')
-                   || ':' || lpad(mod(round(abs(p_dias) * 1440), 60)::text, 2, '0')
+                   -- two digits at least; lpad would cut 120 hours down to "12"
+                   || CASE WHEN round(abs(p_dias) * 1440)::bigint < 600 THEN '0' ELSE '' END
+                   || (round(abs(p_dias) * 1440)::bigint / 60)::text
+                   || ':' || lpad((round(abs(p_dias) * 1440)::bigint % 60)::text, 2, '0')
          END::varchar
 $$;
 CREATE OR REPLACE FUNCTION vexor.converte_numero_em_horas(p_dias double precision) RETURNS varchar

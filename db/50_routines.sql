@@ -411,7 +411,7 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT vexor.retorna_numero_hora(p_ho
 -- 24 hours or more run into the following days.
 CREATE OR REPLACE FUNCTION vexor.transforma_numero_hora(p_horas numeric) RETURNS timestamp(0)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT (oracle.trunc(localtimestamp(0)) + round(p_horas * 60) * interval '1 minute')::timestamp(0)
+  SELECT (date_trunc('day', localtimestamp(0)) + round(p_horas * 60) * interval '1 minute')::timestamp(0)
 $$;
 CREATE OR REPLACE FUNCTION vexor.transforma_numero_hora(p_horas double precision) RETURNS timestamp(0)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$ SELECT vexor.transforma_numero_hora(p_horas::numeric) $$;

@@ -6,7 +6,8 @@
 //
 //     bench_ordem_servico CONNINFO SQLFILE [RUNS]
 //
-// Prints "rows N", one "filtro_ms X" per run, "ordena_ms X" and "rola_ms X".
+// Then the same search over the last 30 days. Prints "rows N", one "filtro_ms X" per run,
+// "rows30 N", one "filtro30_ms X" per run, "ordena_ms X" and "rola_ms X".
 #include "DBGrid.h"
 #include "Database.h"
 #include "Query.h"
@@ -77,6 +78,21 @@ int main(int argc, char **argv)
             }
             std::printf("rows %d\n", g->gridModel()->rowCount());
 
+            // The daily search: the last 30 days, every situation and company.
+            const QDate inicio = w->deValor1->date();
+            w->deValor1->setDate(w->deValor2->date().addDays(-30));
+            w->B_FiltroClick(); // warms the plan of the shorter range
+            for (int i = 0; i < runs; ++i) {
+                QElapsedTimer t;
+                t.start();
+                w->B_FiltroClick();
+                repinta(g);
+                std::printf("filtro30_ms %.1f\n", t.nsecsElapsed() / 1e6);
+            }
+            std::printf("rows30 %d\n", g->gridModel()->rowCount());
+            w->deValor1->setDate(inicio);
+            w->B_FiltroClick();
+
             QElapsedTimer t;
             t.start();
             const int coluna = g->columnOfField(QStringLiteral("DESCRICAO_ORDEM_SERVICO"));
@@ -100,8 +116,17 @@ int main(int argc, char **argv)
             QFile f(QString::fromLocal8Bit(argv[2]));
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 f.write("INSERT INTO VEXOR.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'N'), (1, 'A'), (1, 'E'), (1, 'F'), (1, 'P');\n");
+                // The list's own session setting for its search (the sort stays in memory).
+                f.write("SET work_mem = '256MB';\n");
                 f.write("\\o /dev/null\n\\timing on\n");
                 f.write(sql.toUtf8() + ";\n");
+            }
+            // And its plan, for where the time goes.
+            QFile e(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".explain"));
+            if (e.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                e.write("INSERT INTO VEXOR.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'N'), (1, 'A'), (1, 'E'), (1, 'F'), (1, 'P');\n");
+                e.write("SET work_mem = '256MB';\n");
+                e.write("EXPLAIN (ANALYZE, BUFFERS) " + sql.toUtf8() + ";\n");
             }
             delete w;
         } catch (const std::exception &e) {

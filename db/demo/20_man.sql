@@ -670,6 +670,8 @@ SELECT row_number() OVER (ORDER BY os.sequencial_ordem_servico, j),
  WHERE os.sequencial_tipo_manutencao = 7;
 
 RESET session_replication_role;
+-- The labour above went in without the triggers that keep the order list's summary.
+SELECT vexor_man.recalcula_resumo_mao_obra();
 
 DROP TABLE tmp_bol, tmp_os2, tmp_os, tmp_eq, tmp_eq_qtd, tmp_fun, tmp_area, tmp_maquina, tmp_componente;
 

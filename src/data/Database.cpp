@@ -1,10 +1,18 @@
 #include "Database.h"
+
 #include "PgTypes.h"
 #include "Query.h"
 
 #include <QPointer>
+#include <poll.h>
 
 namespace {
+Database::WaitHook &waitHook()
+{
+    static Database::WaitHook hook;
+    return hook;
+}
+
 QList<Database *> &registry()
 {
     static QList<Database *> list;
@@ -255,8 +263,11 @@ QVector<Oid> Database::paramOids(const QString &sql, const QVector<Value> &param
     const bool inTx = inTransaction();
     if (inTx)
         exec(QStringLiteral("SAVEPOINT maint_param_types"));
+    // Long work can be waiting here already (on a lock, say): the trial is watched too.
     auto prepare = [&](const QVector<Oid> &types) {
-        PGresult *r = PQprepare(c, "", text.constData(), n, types.constData());
+        PGresult *r = !waitHook() ? PQprepare(c, "", text.constData(), n, types.constData())
+                      : PQsendPrepare(c, "", text.constData(), n, types.constData()) ? awaitResult(c)
+                                                                                       : nullptr;
         const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         if (!ok && inTx)
             PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT maint_param_types"));
@@ -272,7 +283,9 @@ QVector<Oid> Database::paramOids(const QString &sql, const QVector<Value> &param
     if (firstOk) {
         // The server chose text: either the context wants text (`nome = :x`) or
         // it had none (`select :x`). Only the latter accepts the value's type.
-        ResultPtr described(PQdescribePrepared(c, ""));
+        ResultPtr described(!waitHook() ? PQdescribePrepared(c, "")
+                            : PQsendDescribePrepared(c, "") ? awaitResult(c)
+                                                             : nullptr);
         QVector<Oid> wanted = zeros;
         bool any = false;
         for (int i = 0; i < n; ++i) {
@@ -296,16 +309,84 @@ QVector<Oid> Database::paramOids(const QString &sql, const QVector<Value> &param
     return result;
 }
 
+void Database::setWaitHook(WaitHook hook)
+{
+    waitHook() = std::move(hook);
+}
+
+bool Database::hasWaitHook()
+{
+    return bool(waitHook());
+}
+
 ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types)
 {
+    // The wait hook may run event handlers; none of them may start a statement meanwhile.
+    if (m_busy)
+        throw Exception(QStringLiteral("O banco de dados '%1' ainda está respondendo a outro comando.").arg(m_alias));
     PGconn *c = handle();
     const QVector<Oid> oids = paramOids(sql, params, types);
     const Encoded e(params, oids);
     const QByteArray text = sql.toUtf8();
-    PGresult *r = PQexecParams(c, text.constData(), int(params.size()), e.oids.constData(), e.values.constData(),
-                               e.lengths.constData(), e.formats.constData(), 0);
+    PGresult *r = waitHook() ? execWatched(c, text, int(params.size()), e.oids.constData(), e.values.constData(),
+                                           e.lengths.constData(), e.formats.constData())
+                             : PQexecParams(c, text.constData(), int(params.size()), e.oids.constData(),
+                                            e.values.constData(), e.lengths.constData(), e.formats.constData(), 0);
     checkResult(r);
     return ResultPtr(r);
+}
+
+PGresult *Database::execWatched(PGconn *c, const QByteArray &text, int n, const Oid *oids, const char *const *values,
+                                const int *lengths, const int *formats)
+{
+    if (!PQsendQueryParams(c, text.constData(), n, oids, values, lengths, formats, 0))
+        throwConnectionError(QStringLiteral("Não foi possível enviar o comando ao servidor."));
+    return awaitResult(c);
+}
+
+PGresult *Database::awaitResult(PGconn *c)
+{
+    m_busy = true;
+    bool cancelled = false;
+    try {
+        for (;;) {
+            if (!PQconsumeInput(c))
+                throwConnectionError(QStringLiteral("A conexão com o servidor foi perdida."));
+            if (!PQisBusy(c))
+                break;
+            pollfd p{PQsocket(c), POLLIN, 0};
+            ::poll(&p, 1, 50);
+            if (!cancelled && waitHook() && waitHook()()) {
+                // The server answers the cancel request with an error for the statement.
+                cancelled = true;
+                if (PGcancel *k = PQgetCancel(c)) {
+                    char erro[256];
+                    PQcancel(k, erro, int(sizeof erro));
+                    PQfreeCancel(k);
+                }
+            }
+        }
+    } catch (...) {
+        m_busy = false;
+        throw;
+    }
+    m_busy = false;
+    // One statement gives one result; read to the end so the connection is free again.
+    PGresult *r = nullptr;
+    while (PGresult *next = PQgetResult(c)) {
+        if (r)
+            PQclear(next);
+        else
+            r = next;
+    }
+    // Also when the answer came before the cancel arrived: the user asked to stop, and
+    // whoever started the work undoes what it wrote.
+    const bool failed = r && PQresultStatus(r) == PGRES_FATAL_ERROR;
+    if (cancelled && (!failed || QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "57014")) {
+        PQclear(r);
+        throw Cancelled();
+    }
+    return r;
 }
 
 int Database::rowsAffected(const PGresult *r)

@@ -60,6 +60,13 @@ public:
     // a typed parameter as plain text (`select :x`), it is sent with that type.
     // Server errors throw EDatabaseError.
     ResultPtr exec(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {});
+    // Long work: while a hook is set, exec sends its statement without blocking and
+    // calls the hook about every 50 ms until the answer is there. When the hook returns
+    // true the statement is cancelled on the server and exec throws Cancelled.
+    using WaitHook = std::function<bool()>;
+    static void setWaitHook(WaitHook hook);
+    static bool hasWaitHook();
+
     // Rows touched by the statement of a result (PQcmdTuples).
     static int rowsAffected(const PGresult *r);
 
@@ -71,6 +78,9 @@ public:
 private:
     QVector<Oid> paramOids(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types);
     void checkResult(PGresult *r) const;
+    PGresult *execWatched(PGconn *c, const QByteArray &text, int n, const Oid *oids, const char *const *values,
+                          const int *lengths, const int *formats);
+    PGresult *awaitResult(PGconn *c); // after a PQsend*: waits, polling the hook
     [[noreturn]] void throwConnectionError(const QString &what) const;
 
     QString m_alias;
@@ -79,5 +89,6 @@ private:
     bool m_attached = false;
     QList<Query *> m_dataSets;
     QHash<QString, QVector<Oid>> m_inferred; // statement + typed params -> OIDs to send
+    bool m_busy = false; // a watched statement is running (the hook may process events)
 };
 

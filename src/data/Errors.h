@@ -35,3 +35,8 @@ public:
 // The silent exception: a refusal already showed its message; nothing else is shown.
 class Abort {
 };
+
+// The user stopped long work (a running statement was cancelled on the server). Silent
+// like Abort: whoever started the work leaves things as they were before it.
+class Cancelled : public Abort {
+};

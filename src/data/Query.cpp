@@ -90,14 +90,25 @@ void Query::checkActive() const
 
 // ---- open and close ----
 
+ResultPtr Query::execute()
+{
+    return runStatement();
+}
+
 void Query::open()
 {
     if (active())
         return;
     fire(beforeOpen, *this);
+    open(runStatement());
+}
+
+void Query::open(ResultPtr r)
+{
+    if (active())
+        return;
     Database *db = database();
-    ResultPtr r = runStatement();
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
         throw Exception(QStringLiteral("O comando de %1 não retorna registros.").arg(objectName()));
     m_store->rows.reset(std::move(r));
     m_store->refreshed.clear();

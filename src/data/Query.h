@@ -42,6 +42,11 @@ public:
     void prepare() {}
 
     void open();   // runs the statement, goes to the first row
+    // Runs the statement with the current parameters and gives its rows without opening
+    // (a window can read the new rows before it lets go of the ones it shows).
+    ResultPtr execute();
+    // Opens with rows that execute() read for this same statement and parameters.
+    void open(ResultPtr rows);
     void close();
     void refresh(); // reopens and returns to the same row number when possible
     void execSql(); // a statement without rows

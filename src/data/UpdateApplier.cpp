@@ -2,6 +2,8 @@
 #include "Database.h"
 #include "UpdateSQL.h"
 
+#include <algorithm>
+
 namespace {
 const QString changedMessage = QStringLiteral(
     "Registro alterado por outro usuário. Feche e abra o registro novamente para ver a alteração.");
@@ -70,7 +72,11 @@ QVector<Value> UpdateApplier::keyValues(int overlay, bool old) const
 ResultPtr UpdateApplier::selectRow(const QVector<Value> &keys, bool lock)
 {
     // Table and key names come from the update object's code, never from users.
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(m_update.conflictTable());
+    QString sql = QStringLiteral("SELECT *");
+    const auto &expressions = m_update.conflictExpressions();
+    for (int i = 0; i < expressions.size(); ++i)
+        sql += QStringLiteral(", (%1) AS conflito_expressao_%2").arg(expressions[i].expression).arg(i);
+    sql += QStringLiteral(" FROM %1 WHERE ").arg(m_update.conflictTable());
     for (int i = 0; i < keys.size(); ++i)
         sql += QStringLiteral("%1%2 = $%3").arg(i ? QStringLiteral(" AND ") : QString(), m_update.conflictKeys()[i]).arg(i + 1);
     if (lock)
@@ -85,7 +91,14 @@ void UpdateApplier::mapColumns(const PGresult *r)
     if (m_mapped)
         return;
     m_mapped = true;
-    const int n = PQnfields(r);
+    const auto &expressions = m_update.conflictExpressions();
+    const int n = PQnfields(r) - int(expressions.size()); // the expressions come last
+    for (int i = 0; i < expressions.size(); ++i) {
+        const int c = column(expressions[i].field);
+        if (c < 0)
+            throw Exception(QStringLiteral("Campo '%1' de %2 não está na consulta.").arg(expressions[i].field, m_update.objectName()));
+        m_expressions.emplace_back(c, n + i);
+    }
     const Oid table = n > 0 ? PQftable(r, 0) : 0;
     for (int c = 0; c < m_rows.columnCount(); ++c) {
         const RowStore::Column &col = m_rows.column(c);
@@ -126,6 +139,29 @@ void UpdateApplier::checkConflict(int overlay)
             throw ERecordChanged(changedMessage, QStringLiteral("%1: lido '%2', gravado '%3'")
                                                      .arg(m_rows.column(c).name, read.toString(), stored.toString()));
     }
+    for (const auto &[c, j] : m_expressions) {
+        const Value read = m_rows.pendingOriginal(overlay, c);
+        if (pgtypes::equal(read, m_rows.pendingCurrent(overlay)[c]))
+            continue; // unchanged: its statement keeps what is stored
+        const Value stored = cellOf(r.get(), j);
+        if (!pgtypes::equal(read, stored))
+            throw ERecordChanged(changedMessage, QStringLiteral("%1: lido '%2', gravado '%3'")
+                                                     .arg(m_rows.column(c).name, read.toString(), stored.toString()));
+    }
+}
+
+void UpdateApplier::requireGuarded(const Statement &modify) const
+{
+    // A field written without a comparison would overwrite another user's change unseen.
+    for (const auto &[c, old] : modify.binds) {
+        if (c < 0 || old)
+            continue;
+        const auto guarded = [c = c](const std::pair<int, int> &m) { return m.first == c; };
+        if (std::none_of(m_map.begin(), m_map.end(), guarded)
+            && std::none_of(m_expressions.begin(), m_expressions.end(), guarded))
+            throw Exception(QStringLiteral("%1 grava o campo %2 sem verificar se outro usuário o alterou.")
+                                .arg(m_update.objectName(), m_rows.column(c).name));
+    }
 }
 
 std::optional<UpdateApplier::Refresh> UpdateApplier::reread(int overlay)
@@ -136,6 +172,8 @@ std::optional<UpdateApplier::Refresh> UpdateApplier::reread(int overlay)
     Refresh out{overlay, {}};
     for (const auto &[c, j] : m_map)
         out.values.emplace_back(c, cellOf(r.get(), j));
+    for (const auto &[c, j] : m_expressions)
+        out.values.emplace_back(c, cellOf(r.get(), j));
     return out;
 }
 
@@ -144,6 +182,7 @@ std::vector<UpdateApplier::Refresh> UpdateApplier::run()
     const bool check = !m_update.conflictTable().isEmpty() && !m_keyColumns.isEmpty();
     std::optional<Statement> insert, modify, remove;
     std::vector<Refresh> refreshed;
+    bool guardedOnce = false;
     for (const RowStore::Pending &p : m_rows.pending()) {
         std::optional<Statement> *s = nullptr;
         switch (p.op) {
@@ -165,8 +204,13 @@ std::vector<UpdateApplier::Refresh> UpdateApplier::run()
         case RowOp::None:
             continue;
         }
-        if (check && p.op != RowOp::Insert)
+        if (check && p.op != RowOp::Insert) {
             checkConflict(p.overlay);
+            if (p.op == RowOp::Modify && !guardedOnce) {
+                requireGuarded(**s);
+                guardedOnce = true;
+            }
+        }
         const ResultPtr r = m_db.exec((*s)->parsed.sql, bind(**s, p.overlay));
         if (p.op != RowOp::Insert && Database::rowsAffected(r.get()) == 0)
             throw EDatabaseError(notFoundMessage);
@@ -175,4 +219,28 @@ std::vector<UpdateApplier::Refresh> UpdateApplier::run()
                 refreshed.push_back(std::move(*fresh));
     }
     return refreshed;
+}
+
+void checkStoredRow(Database &db, const QString &table, const QList<QPair<QString, Value>> &keys,
+                    const QList<QPair<QString, Value>> &read)
+{
+    QStringList columns, where;
+    QVector<Value> params;
+    for (const auto &[name, value] : read)
+        columns << name;
+    for (const auto &[name, value] : keys) {
+        params << value;
+        where << QStringLiteral("%1 = $%2").arg(name).arg(params.size());
+    }
+    const ResultPtr r = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
+                                    .arg(columns.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND "))),
+                                params);
+    if (PQntuples(r.get()) == 0)
+        throw ERecordChanged(deletedMessage);
+    for (int j = 0; j < read.size(); ++j) {
+        const Value stored = cellOf(r.get(), j);
+        if (!pgtypes::equal(read[j].second, stored))
+            throw ERecordChanged(changedMessage, QStringLiteral("%1: lido '%2', gravado '%3'")
+                                                     .arg(read[j].first, read[j].second.toString(), stored.toString()));
+    }
 }

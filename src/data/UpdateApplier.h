@@ -9,6 +9,13 @@
 class Database;
 class UpdateSQL;
 
+// Locks the stored row of `table` with the given key values and throws ERecordChanged,
+// as a conflicting cached row does, unless each column still holds the value read.
+// For writes outside a query's update object (a whole text the query reads shortened).
+// Table and column names come from code, never from users.
+void checkStoredRow(Database &db, const QString &table, const QList<QPair<QString, Value>> &keys,
+                    const QList<QPair<QString, Value>> &read);
+
 // Runs the cached rows of a query through its update object's statements,
 // with the optional check that each stored row is still the one that was read.
 // It never changes the cache: a failure leaves everything to apply again.
@@ -35,6 +42,7 @@ private:
     ResultPtr selectRow(const QVector<Value> &keys, bool lock);
     void mapColumns(const PGresult *r);
     void checkConflict(int overlay);
+    void requireGuarded(const Statement &modify) const;
     std::optional<Refresh> reread(int overlay);
 
     Database &m_db;
@@ -42,5 +50,6 @@ private:
     const RowStore &m_rows;
     QVector<int> m_keyColumns;
     std::vector<std::pair<int, int>> m_map; // query column -> column of the checked table's row
+    std::vector<std::pair<int, int>> m_expressions; // query column -> column of its expression
     bool m_mapped = false;
 };

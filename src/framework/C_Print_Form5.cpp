@@ -10,6 +10,7 @@
 #include "Translations.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
+#include "TrabalhoLongo.h"
 #include "WaitCursor.h"
 #include "XlsxWriter.h"
 
@@ -191,6 +192,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
     try {
         {
             WaitCursor espera;
+            TrabalhoLongo trabalho(this, QStringLiteral("Exportar"));
             XlsxWriter xls(caminho, QStringLiteral("Relatório"));
             const int colunas = Q_Registro->fieldCount();
             bool porTexto = false;
@@ -201,6 +203,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
             LeituraLinhas leitura(Q_Registro);
             const int n = Q_Registro->recordCount();
             for (int r = 0; r < n; ++r) {
+                TrabalhoLongo::passo(r, n, QStringLiteral("linhas gravadas"));
                 if (porTexto)
                     Q_Registro->setCurrentRow(r);
                 for (int c = 0; c < colunas; ++c) {
@@ -232,6 +235,8 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
                                             QStringLiteral("Deseja visualizar a planilha?"),
                                         Dialogs::Yes | Dialogs::No, QStringLiteral(".:: Processo Concluído ::.")) == Dialogs::Yes)
             AbrePlanilha(caminho);
+    } catch (const Abort &) {
+        throw; // cancelled by the user: no file, nothing more to say
     } catch (...) {
         Dialogs::information(this, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
                                                   "programa: Office ou OpenOffice."));

@@ -2,6 +2,8 @@
 
 #include "QtDialogs.h"
 
+#include <QDialog>
+
 #include <utility>
 
 namespace {
@@ -23,4 +25,9 @@ Dialogs &Dialogs::instance()
 std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> d)
 {
     return std::exchange(current(), std::move(d));
+}
+
+void Dialogs::showProgress(QDialog *window)
+{
+    window->show();
 }

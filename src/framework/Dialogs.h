@@ -29,10 +29,14 @@ public:
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                  const QString &defaultSuffix) = 0;
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
-    // Opens or prints a file with the desktop's program.
+    // Opens or prints a file with the desktop's program. A failure (no program for
+    // the file, the print spooler refused it) throws Exception with the reason.
     virtual void openFile(const QString &path) = 0;
     virtual void printFile(const QString &path) = 0;
     virtual void setClipboardText(const QString &text) = 0;
+    // Shows the progress window of long work. It is not run modally: the work goes on,
+    // updates it and reads its "Cancelar"; it blocks the other windows meanwhile.
+    virtual void showProgress(QDialog *window);
     virtual void beep() = 0;
 
     static Dialogs &instance();

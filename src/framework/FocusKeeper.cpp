@@ -1,5 +1,7 @@
 #include "FocusKeeper.h"
 
+#include <QApplication>
+
 #include <QWidget>
 
 namespace {
@@ -23,4 +25,14 @@ bool FocusKeeper::active()
 bool FocusKeeper::isMove(Qt::FocusReason reason)
 {
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+void FocusKeeper::leaveAndReturn(QWidget *window)
+{
+    QWidget *foco = QApplication::focusWidget();
+    if (!foco || foco->window() != window)
+        return;
+    foco->clearFocus();
+    if (foco->isEnabled() && foco->isVisible())
+        foco->setFocus(Qt::OtherFocusReason);
 }

@@ -15,4 +15,8 @@ bool active();
 // A move of the focus between controls of a window, as opposed to the window
 // being deactivated or a popup (menu, calendar, combo list) opening.
 bool isMove(Qt::FocusReason reason);
+// Leaves the focused control of `window` and gives it the focus back, so its exit
+// handler has run before a button acts on what it holds (a click or a button's
+// shortcut does not move the focus).
+void leaveAndReturn(QWidget *window);
 }

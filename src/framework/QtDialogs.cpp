@@ -1,4 +1,7 @@
 #include "QtDialogs.h"
+#include <QFileInfo>
+#include "WaitCursor.h"
+#include "Errors.h"
 
 #include "Translations.h"
 
@@ -121,12 +124,31 @@ QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const Q
 
 void QtDialogs::openFile(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw Exception(QStringLiteral("O arquivo %1 não pôde ser aberto: não há programa para ele neste computador.")
+                            .arg(QFileInfo(path).fileName()));
 }
 
 void QtDialogs::printFile(const QString &path)
 {
-    QProcess::startDetached(QStringLiteral("lp"), {path});
+    // lp only hands the file to the spooler, so it ends at once; its answer says whether it was taken.
+    WaitCursor espera;
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), {QStringLiteral("--"), path});
+    const QString arquivo = QFileInfo(path).fileName();
+    if (!lp.waitForStarted(10000))
+        throw Exception(QStringLiteral("O arquivo %1 não foi impresso: o programa de impressão (lp) não pôde ser iniciado.")
+                            .arg(arquivo));
+    if (!lp.waitForFinished(60000)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        throw Exception(QStringLiteral("O arquivo %1 não foi impresso: o programa de impressão (lp) não respondeu.").arg(arquivo));
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        const QString motivo = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        throw Exception(QStringLiteral("O arquivo %1 não foi impresso: %2")
+                            .arg(arquivo, motivo.isEmpty() ? QStringLiteral("a impressora o recusou.") : motivo));
+    }
 }
 
 void QtDialogs::setClipboardText(const QString &text)

@@ -3,6 +3,7 @@
 #include "DBGrid.h"
 #include "TDBEdit.h"
 #include "DataLink.h"
+#include "Errors.h"
 #include "Dialogs.h"
 #include "DireitosUsuario.h"
 #include "Guard.h"
@@ -10,6 +11,7 @@
 #include "RecordTransaction.h"
 #include "Rotinas.h"
 #include "ToolStrip.h"
+#include "Translations.h"
 #include "UpdateSQL.h"
 
 #include <QAction>
@@ -107,6 +109,14 @@ void TRecordWindow::ConsultaRegistro(Query *MTable)
 {
     MainTable = MTable;
     restauraObjetosSalvos();
+    // Without the update right a consultation is as view-only as a view: no button
+    // of the window may change the record or its sub-records, whatever came before.
+    leDireitos();
+    if (NO_Update) {
+        SaveObjectsNow = true;
+        ShowModal();
+        return;
+    }
     QList<QObject *> quatro{B_Grava, B_Novo, Grava1, Novo1};
     QList<bool> antes;
     for (QObject *o : quatro) {
@@ -302,14 +312,42 @@ void TRecordWindow::restauraObjetosSalvos()
     SavedObjectsCount = 0;
 }
 
+namespace {
+// The offer to leave without the changes when a typed text cannot be kept.
+QString perguntaDescartar()
+{
+    return tr3(QStringLiteral("Deseja descartar as alterações e sair?"),
+               QStringLiteral("Desea descartar los cambios y salir?"), QStringLiteral("Discard the changes and exit?"));
+}
+}
+
 bool TRecordWindow::FormCloseQuery()
 {
     if (!MainTable || NO_Update || !MainTable->updateObject() || !MainTable->active())
         return true;
-    if (m_executaOnExitAoFechar && MainTable->isEditing())
-        ExecutaOnExit();
-    // Text typed into a control that still has the focus counts as a change too.
-    DataLink::updateRecord(MainTable);
+    // Text typed into a control that still has the focus counts as a change too. A
+    // text the field refuses (an impossible date, say) must not keep the user in the
+    // window: leaving is offered at the cost of the changes.
+    QString recusa;
+    bool recusado = false;
+    try {
+        if (m_executaOnExitAoFechar && MainTable->isEditing())
+            ExecutaOnExit();
+        DataLink::updateRecord(MainTable);
+    } catch (const Exception &e) {
+        recusado = true;
+        recusa = e.message() + QLatin1Char('\n');
+    } catch (const Abort &) {
+        recusado = true; // its message was shown
+    }
+    if (recusado) {
+        if (Dialogs::instance().message(this, Dialogs::Kind::Confirmation,
+                                        recusa + perguntaDescartar(), Dialogs::Yes | Dialogs::No)
+            != Dialogs::Yes)
+            return false;
+        Cancela();
+        return true;
+    }
     // A new row nobody typed into is not a change, though the query counts it as pending.
     const bool pendente = MainTable->state() != DataSetState::Insert && MainTable->updatesPending();
     if (!pendente && !RegistroAlterado(MainTable))

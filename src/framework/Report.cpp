@@ -4,8 +4,10 @@
 #include "Errors.h"
 #include "Field.h"
 #include "Query.h"
+#include "TrabalhoLongo.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -549,6 +551,8 @@ private:
         }
         m_sink(std::move(m_page));
         m_ctx.page = nullptr;
+        // Long work (a printout of hundreds of orders) shows its pages and can be stopped here.
+        TrabalhoLongo::passo(m_pageNo, 0, QStringLiteral("páginas geradas"));
     }
 
     void newPage()
@@ -822,22 +826,34 @@ void Report::print(QPagedPaintDevice &device)
         first = false;
         doc.paintPage(painter, p, dpi, count ? count : p.number);
     });
-    g.run();
+    try {
+        g.run();
+    } catch (...) {
+        // A stopped printout sends no half job to the printer.
+        if (auto *printer = dynamic_cast<QPrinter *>(&device))
+            printer->abort();
+        throw;
+    }
     painter.end();
 }
 
 void Report::exportPdf(const QString &path)
 {
+    // The PDF replaces the file only once complete: a failed or stopped export leaves
+    // the earlier file (or none) in place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
+                        file.errorString());
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
-                            probe.errorString());
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("QUENTARO Software"));
+        writer.setTitle(title);
+        print(writer);
     }
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("QUENTARO Software"));
-    writer.setTitle(title);
-    print(writer);
+    if (!file.commit())
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
+                        file.errorString());
 }
 
 void Report::printToPrinter()

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "RotinasTela.h"
+#include "TrabalhoLongo.h"
 #include "WaitCursor.h"
 #include "XlsWriter.h"
 #include "XlsxWriter.h"
@@ -153,6 +154,7 @@ void escreveGrid(TDBGrid *grid, Writer &writer)
     }
     const int rows = model->rowCount();
     for (int r = 0; r < rows; ++r) {
+        TrabalhoLongo::passo(r, rows, QStringLiteral("linhas gravadas"));
         for (int i = 0; i < columns.size(); ++i) {
             const ExportColumn &e = columns[i];
             if (e.kind == CellKind::Check) {
@@ -201,12 +203,15 @@ void ExportaGridExcel(TDBGrid *grid)
     if (file.isEmpty())
         return;
     const QString extension = QLatin1Char('.') + QFileInfo(file).suffix().toUpper();
+    // A cancelled export leaves no file behind: the writers make it only when complete.
     if (extension == QLatin1String(".XLS")) {
         WaitCursor wait;
+        TrabalhoLongo trabalho(grid->window(), QStringLiteral("Exportar para Excel"));
         XlsWriter writer(file);
         escreveGrid(grid, writer);
     } else if (extension == QLatin1String(".XLSX")) {
         WaitCursor wait;
+        TrabalhoLongo trabalho(grid->window(), QStringLiteral("Exportar para Excel"));
         XlsxWriter writer(file);
         escreveGrid(grid, writer);
     } else {

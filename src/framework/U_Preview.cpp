@@ -5,6 +5,7 @@
 #include "ReportViewer.h"
 #include "TNumEdit.h"
 #include "ToolStrip.h"
+#include "TrabalhoLongo.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -77,11 +78,19 @@ void TF_Preview::Execute(Report *report)
     m_report = report;
     if (report && report->device == Report::Device::Printer) {
         WaitCursor espera;
+        TrabalhoLongo trabalho(parentWidget(), QStringLiteral("Imprimir relatório"));
         if (report->showPrintDialog)
             report->printWithDialog(this);
         else
             report->printToPrinter();
         return;
+    }
+    // The pages are made before the window opens, so a long run can be watched and
+    // stopped and a stopped one opens nothing.
+    if (report) {
+        WaitCursor espera;
+        TrabalhoLongo trabalho(parentWidget(), QStringLiteral("Gerar relatório"));
+        m_documento = report->generate();
     }
     ShowModal();
 }
@@ -108,7 +117,7 @@ void TF_Preview::GeraPaginas()
     if (!m_report)
         return;
     WaitCursor espera;
-    ppViewer1->setDocument(m_report->generate());
+    ppViewer1->setDocument(m_documento ? m_documento : m_report->generate());
 }
 
 void TF_Preview::IrParaPagina(int pagina)

@@ -46,6 +46,7 @@ private:
     bool teclaPagina(QKeyEvent *event);
 
     Report *m_report = nullptr;
+    std::shared_ptr<ReportDocument> m_documento; // the pages, made before the window shows
 };
 
 // Shows a report in a new preview window and releases it (also on failure).

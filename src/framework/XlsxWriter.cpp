@@ -5,21 +5,35 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <xlsxwriter.h>
 
 XlsxWriter::XlsxWriter(const QString &path, const QString &sheetName) : m_path(path)
 {
-    // libxlsxwriter does not replace an existing file cleanly on every platform.
-    if (QFile::exists(path) && !QFile::remove(path))
+    // The workbook goes to a new file beside the chosen one, which it replaces only once
+    // complete: a failed or cancelled export leaves the folder as it was.
+    const QFileInfo destino(path);
+    QTemporaryFile reserva(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    reserva.setAutoRemove(false);
+    if (!reserva.open())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+    m_partial = reserva.fileName();
+    reserva.close();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     QByteArray tmp = QDir::tempPath().toLocal8Bit();
     options.tmpdir = tmp.data();
     options.use_zip64 = LXW_TRUE;
-    m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!m_book)
+    m_book = workbook_new_opt(QFile::encodeName(m_partial).constData(), &options);
+    if (!m_book) {
+        QFile::remove(m_partial);
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+    }
     m_sheet = workbook_add_worksheet(m_book, sheetName.toUtf8().constData());
     m_bold = workbook_add_format(m_book);
     format_set_bold(m_bold);
@@ -30,7 +44,7 @@ XlsxWriter::~XlsxWriter()
     if (m_book) {
         // Not closed: an exception is on its way. Drop the half-written file.
         workbook_close(m_book);
-        QFile::remove(m_path);
+        QFile::remove(m_partial);
     }
 }
 
@@ -94,8 +108,14 @@ void XlsxWriter::close()
     m_book = nullptr;
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR) {
-        QFile::remove(m_path);
+        QFile::remove(m_partial);
         throw Exception(QStringLiteral("Erro ao gravar a planilha %1: %2")
                             .arg(m_path, QString::fromUtf8(lxw_strerror(e))));
+    }
+    // rename() replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(m_partial);
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_path, motivo));
     }
 }

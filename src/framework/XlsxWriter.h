@@ -10,7 +10,7 @@ struct lxw_format;
 // Writes one worksheet of an .xlsx file row by row (libxlsxwriter in constant
 // memory mode: rows must come in ascending order, which keeps 100 000-row exports
 // small in memory). Number formats are spreadsheet format codes ("#,##0.00").
-// Failures throw Exception; the file is complete only after close().
+// Failures throw Exception; the file appears, complete, only at close().
 class XlsxWriter {
 public:
     explicit XlsxWriter(const QString &path, const QString &sheetName = QStringLiteral("Planilha1"));
@@ -31,6 +31,7 @@ private:
     void check(int error, const char *what);
 
     QString m_path;
+    QString m_partial; // the file being written, renamed to m_path by close()
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_bold = nullptr;

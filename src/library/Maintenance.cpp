@@ -3,6 +3,8 @@
 #include "C_PesquisaGlobal.h"
 #include "C_PesquisaGlobal2.h"
 #include "C_PesquisaGlobal5.h"
+#include "Dialogs.h"
+#include "Errors.h"
 #include "Guard.h"
 #include "Rotinas.h"
 #include "Translations.h"
@@ -18,6 +20,8 @@
 namespace {
 // A host that is not a Qt program gets an application object of our own.
 QApplication *ownApplication = nullptr;
+// True once DBSync took the host's session over; windows open only then.
+bool sessaoAssumida = false;
 
 template <typename T>
 void destroy(T *&global)
@@ -71,24 +75,46 @@ extern "C" void DBSync(std::intptr_t, void *pgconn, std::intptr_t)
     // no exception may travel into a host that is not C++.
     if (F_Erro)
         Guard::setHandler([](QObject *sender, std::exception_ptr e) { F_Erro->Translate(sender, e); });
+    sessaoAssumida = false;
     Guard::run(nullptr, [pgconn] {
+        if (!DataModule_Library)
+            throw Exception(QStringLiteral("O módulo de Manutenção já foi encerrado."));
         Database *db = DataModule_Library->Database1;
         db->closeDataSets();
         db->close();
         auto *handle = static_cast<PGconn *>(pgconn);
-        db->attach(handle);
-        const QString texto = LeParametrosSessao();
-        db->detach();
-        DataModule_Library->substituiParametros(texto);
-        db->attach(handle);
+        if (!handle || PQstatus(handle) != CONNECTION_OK)
+            throw Exception(QStringLiteral("A sessão do banco de dados entregue ao módulo de Manutenção não está aberta."));
+        try {
+            db->attach(handle);
+            const QString texto = LeParametrosSessao();
+            db->detach();
+            DataModule_Library->substituiParametros(texto);
+            db->attach(handle);
+        } catch (...) {
+            // No window may use a session that was only half taken over.
+            if (db->attached())
+                db->detach();
+            throw;
+        }
         const int idioma = Maintenance::idiomaDe(db->param("LANGUAGE"));
         DataModule_Library->setLanguageId(idioma);
         Translations::setLanguage(idioma);
+        sessaoAssumida = true;
     });
 }
 
 extern "C" void Ex_F_Ordem_Servico(std::intptr_t, unsigned char modal)
 {
+    if (!sessaoAssumida) {
+        // Said plainly, without the server: there is no session to ask.
+        Guard::run(nullptr, [] {
+            Dialogs::error(nullptr, QStringLiteral("O módulo de Manutenção não assumiu a sessão do banco de dados "
+                                                   "(veja a mensagem anterior) e não pode ser aberto. "
+                                                   "Feche o módulo e entre novamente."));
+        });
+        return;
+    }
     Guard::run(nullptr, [modal] {
         F_Ordem_Servico = new TF_Ordem_Servico;
         F_Ordem_Servico->ExibirJanela(modal != 0);
@@ -97,6 +123,7 @@ extern "C" void Ex_F_Ordem_Servico(std::intptr_t, unsigned char modal)
 
 extern "C" void LibExit()
 {
+    sessaoAssumida = false;
     destroy(F_PesquisaGlobal);
     destroy(F_PesquisaGlobal2);
     destroy(F_PesquisaGlobal5);

@@ -1,5 +1,7 @@
 #include "Rotinas.h"
 
+#include <algorithm>
+
 #include "Errors.h"
 #include "Query.h"
 
@@ -322,12 +324,20 @@ Value Se(const Value &condicao, const Value &a, const Value &b)
 
 double TextoParaHoras(const QString &texto)
 {
-    // Characters 1-2 are the hours, 4-5 the minutes; anything else reads as 0.
-    bool okHoras = false, okMinutos = false;
-    const int horas = texto.mid(0, 2).toInt(&okHoras);
-    const int minutos = texto.mid(3, 2).toInt(&okMinutos);
-    if (!okHoras || !okMinutos)
+    // Two or more digits of hours (stop times reach 100 hours and more), a colon and
+    // two digits of minutes; what follows is ignored; anything else reads as 0.
+    const qsizetype doisPontos = texto.indexOf(QLatin1Char(':'));
+    if (doisPontos < 2)
         return 0;
+    const QString textoHoras = texto.left(doisPontos);
+    const QString textoMinutos = texto.mid(doisPontos + 1, 2);
+    const auto soDigitos = [](const QString &t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!soDigitos(textoHoras) || textoMinutos.size() != 2 || !soDigitos(textoMinutos))
+        return 0;
+    const double horas = textoHoras.toDouble();
+    const int minutos = textoMinutos.toInt();
     return minutos / 24.0 / 60.0 + horas / 24.0;
 }
 

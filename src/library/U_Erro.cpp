@@ -82,6 +82,15 @@ QString TF_Erro::mensagemDe(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
+    } catch (const EDatabaseError &ex) {
+        // The server's error code and detail belong to the technical text: the readable
+        // message is made from the detail (the key and value of a violated constraint),
+        // and whoever gets the copied text needs both. The code goes first, as the
+        // server's verbose form has it, so the readable-message routine drops it.
+        QString texto = ex.sqlState().isEmpty() ? ex.message() : ex.sqlState() + QStringLiteral(": ") + ex.message();
+        if (!ex.detail().isEmpty())
+            texto += QStringLiteral("\nDETAIL:  ") + ex.detail();
+        return texto;
     } catch (const Exception &ex) {
         return ex.message();
     } catch (const std::exception &ex) {

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "DireitosUsuario.h"
 #include "Errors.h"
+#include "FocusKeeper.h"
 #include "Guard.h"
 #include "PostaSemVerificacao.h"
 #include "Query.h"
@@ -17,6 +18,7 @@
 #include "ToolStrip.h"
 #include "U_EncerramentoOrdemServicoAnalise.h"
 #include "U_EncerramentoOrdemServicoTransferenciaAtivo.h"
+#include "UpdateApplier.h"
 #include "UpdateSQL.h"
 #include "WaitCursor.h"
 
@@ -167,6 +169,8 @@ TF_Encerramento_Ordem_Servico::TF_Encerramento_Ordem_Servico(QWidget *parent) : 
         QStringLiteral("DELETE FROM VEXOR_MAN.TRANSFERENCIA_ATIVO"),
         QStringLiteral("WHERE ID_TRANSFERENCIA_ATIVO = :OLD_ID_TRANSFERENCIA_ATIVO"),
     };
+    uptTransferenciaAtivo->setConflictCheck(QStringLiteral("VEXOR_MAN.TRANSFERENCIA_ATIVO"),
+                                            {QStringLiteral("ID_TRANSFERENCIA_ATIVO")});
     Q_TransferenciaAtivo->setUpdateObject(uptTransferenciaAtivo);
     Q_TransferenciaAtivo->afterInsert = [this](Query &q) { Q_TransferenciaAtivoAfterInsert(q); };
     Q_TransferenciaAtivo->beforePost = [this](Query &q) { Q_TransferenciaAtivoBeforePost(q); };
@@ -204,6 +208,7 @@ TF_Encerramento_Ordem_Servico::TF_Encerramento_Ordem_Servico(QWidget *parent) : 
         QStringLiteral("DELETE FROM VEXOR_MAN.ANALISE_FALHA"),
         QStringLiteral("WHERE ID_ANALISE_FALHA = :OLD_ID_ANALISE_FALHA"),
     };
+    updAnaliseFalha->setConflictCheck(QStringLiteral("VEXOR_MAN.ANALISE_FALHA"), {QStringLiteral("ID_ANALISE_FALHA")});
     Q_AnaliseFalha->setUpdateObject(updAnaliseFalha);
     Q_AnaliseFalha->afterInsert = [this](Query &q) { Q_AnaliseFalhaAfterInsert(q); };
     Q_AnaliseFalha->beforePost = [this](Query &q) { Q_AnaliseFalhaBeforePost(q); };
@@ -406,6 +411,7 @@ void TF_Encerramento_Ordem_Servico::carregaObservacao()
     Q_Observacao->close();
     Q_Observacao->paramByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).setValue(chaveOrdem(MainTable));
     Q_Observacao->open();
+    m_observacaoLida = Q_Observacao->fieldByName(QStringLiteral("OBSERVACAO")).value();
     Q_Observacao->fieldByName(QStringLiteral("OBSERVACAO")).onChange = [this](Field &) { copiaObservacao(); };
     Q_Observacao->edit();
 }
@@ -470,16 +476,6 @@ void TF_Encerramento_Ordem_Servico::edtParadaParcialExit()
 
 // ---- closing -------------------------------------------------------------------------------
 
-void TF_Encerramento_Ordem_Servico::saiDoControle()
-{
-    QWidget *foco = QApplication::focusWidget();
-    if (!foco || foco->window() != this)
-        return;
-    foco->clearFocus();
-    if (foco->isEnabled() && foco->isVisible())
-        foco->setFocus(Qt::OtherFocusReason);
-}
-
 void TF_Encerramento_Ordem_Servico::gravaOrdem()
 {
     Query *q = MainTable;
@@ -488,6 +484,12 @@ void TF_Encerramento_Ordem_Servico::gravaOrdem()
     RecordTransaction transacao(*q->database());
     try {
         postaSemVerificacao(q);
+        // The list reads the observation shortened: the whole text this window showed
+        // must still be the stored one before it is written.
+        if (m_observacaoAlterada)
+            checkStoredRow(*q->database(), QStringLiteral("VEXOR_MAN.ORDEM_SERVICO"),
+                           {{QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), chaveOrdem(q)}},
+                           {{QStringLiteral("OBSERVACAO"), m_observacaoLida}});
         // Refused, like any save of the order, when another user changed it since it was read.
         q->applyUpdates();
         if (m_observacaoAlterada) {
@@ -509,12 +511,14 @@ void TF_Encerramento_Ordem_Servico::gravaOrdem()
         throw;
     }
     q->commitUpdates();
+    if (m_observacaoAlterada)
+        m_observacaoLida = Q_Observacao->fieldByName(QStringLiteral("OBSERVACAO")).value();
     m_observacaoAlterada = false;
 }
 
 void TF_Encerramento_Ordem_Servico::B_OKClick()
 {
-    saiDoControle();
+    FocusKeeper::leaveAndReturn(this);
     Query *q = MainTable;
     if (q->fieldByName(QStringLiteral("DATA_ENCERRAMENTO")).isNull()) {
         if (Dialogs::confirm(this, QStringLiteral("Confirma encerramento dessa Ordem Serviço?"), Dialogs::Ok | Dialogs::Cancel)

@@ -92,8 +92,6 @@ private:
     void copiaObservacao();
     void abreListas();
     void converteParada(TDBEdit *edit, const QString &campoHoras);
-    // The focused control writes what was typed and runs its exit handler.
-    void saiDoControle();
     // Posts the order row with its record checks switched off and stores it at
     // once; on failure the row stays in editing with the user's values.
     void gravaOrdem();
@@ -102,5 +100,6 @@ private:
     void gravaComo(const QList<QPair<QString, Value>> &valores);
     void descartaAlteracoes();
     bool m_observacaoAlterada = false;
+    Value m_observacaoLida; // the whole observation as stored when shown or last saved
     QSet<QWidget *> m_horaDigitada; // stop-time edits typed into since they were last left
 };

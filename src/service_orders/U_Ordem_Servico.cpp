@@ -15,6 +15,7 @@
 #include "SqlText.h"
 #include "TNumEdit.h"
 #include "ToolStrip.h"
+#include "TrabalhoLongo.h"
 #include "U_Encerramento_Ordem_Servico.h"
 #include "U_Grafico_Totais_OS.h"
 #include "U_Ordem_Servico_Detalhe.h"
@@ -49,6 +50,9 @@ QPointer<TF_Ordem_Servico> F_Ordem_Servico;
 namespace {
 
 const QString kMarcador = QStringLiteral("/*FILTRO*/");
+// The situation of the order OS (what VEXOR_MAN.SITUACAO_OS gives for its key).
+const QString kSituacao = QStringLiteral(
+    "VEXOR_MAN.SITUACAO_ORDEM(OS.DATA_ENCERRAMENTO, OS.PRE_ENCERRADO, OS.NORMAL_FIXA, OS.CODIGO_RESPONSAVEL_MANUTENCAO)");
 // 0.125 day: the clocks may differ by three hours at most.
 constexpr qint64 kToleranciaRelogioMs = 3 * 60 * 60 * 1000;
 
@@ -68,6 +72,48 @@ QColor corSituacao(const QString &s, const QPalette &paleta)
     return {};
 }
 
+// The value list of a search and the reading of its rows as one unit, so a cancelled or
+// failed search leaves the list's value list as it was. A transaction already open is
+// joined and left to its owner.
+class TransacaoDaBusca {
+public:
+    explicit TransacaoDaBusca(Database *db) : m_db(db), m_propria(!db->inTransaction())
+    {
+        if (m_propria)
+            m_db->startTransaction();
+    }
+    ~TransacaoDaBusca()
+    {
+        if (!m_propria || m_feita)
+            return;
+        try {
+            m_db->rollback();
+        } catch (...) {
+            // The failure on its way out is the one the user needs to see.
+        }
+    }
+    void commit()
+    {
+        if (m_propria)
+            m_db->commit();
+        m_feita = true;
+    }
+
+private:
+    Database *m_db;
+    bool m_propria, m_feita = false;
+};
+
+// Reads the rows of q's statement and parameters without touching what q shows. The typed
+// value is part of the statement's text: it runs read-only. The rows are ordered in
+// memory: 100 000 orders must not spill the sort to disk.
+ResultPtr leOrdens(Query &q)
+{
+    SqlText::ReadOnlyScope somenteLeitura(q.database());
+    q.database()->exec(QStringLiteral("SET LOCAL work_mem = '256MB'"));
+    return q.execute();
+}
+
 } // namespace
 
 // ---- statements ------------------------------------------------------------
@@ -75,7 +121,9 @@ QColor corSituacao(const QString &s, const QPalette &paleta)
 QStringList TF_Ordem_Servico::SqlOrdens(bool troca)
 {
     QStringList s;
-    s << QStringLiteral("SELECT DISTINCT") << QStringLiteral("       TMP.* ,");
+    // Every join below is on a key (an order is generated once per preventive plan), so
+    // the rows are distinct as they come: no DISTINCT sort over the wide rows.
+    s << QStringLiteral("SELECT") << QStringLiteral("       TMP.* ,");
     if (troca)
         s << QStringLiteral("       DECODE(TEMPO_ESTIMADO,0::numeric,'00:00', "
                             "TO_CHAR(VEXOR.TRANSFORMA_NUMERO_HORA((TEMPO_ESTIMADO / 60)),'HH24:MI')) TEMPO,");
@@ -131,7 +179,8 @@ QStringList TF_Ordem_Servico::SqlOrdens(bool troca)
       << QStringLiteral("               OS.USUARIO_ENCERRA,")
       << QStringLiteral("               OS.USUARIO_PRE_ENCERRA,")
       << QStringLiteral("               OS.DATA_PRE_ENCERRAMENTO,")
-      << QStringLiteral("               SUBSTR(VEXOR_MAN.SITUACAO_OS(OS.SEQUENCIAL_ORDEM_SERVICO), 1, 1) SITUACAO,")
+      // VEXOR_MAN.SITUACAO_OS of the order, from the row at hand (inlined, no lookup per row).
+      << QStringLiteral("               ") + kSituacao + QStringLiteral(" SITUACAO,")
       << QStringLiteral("               OS.CODIGO_EMPRESA,")
       << QStringLiteral("               EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,")
       << QStringLiteral("               OS.CODIGO_RESPONSAVEL_MANUTENCAO,")
@@ -150,34 +199,41 @@ QStringList TF_Ordem_Servico::SqlOrdens(bool troca)
       << QStringLiteral("               OS.HORARIO_PARADA_PARCIAL,")
       << QStringLiteral("               SUBSTR(VEXOR.CONVERTE_NUMERO_EM_HORAS(OS.HORARIO_PARADA_TOTAL), 1, 10) DESC_HORARIO_PARADA_TOTAL,")
       << QStringLiteral("               SUBSTR(VEXOR.CONVERTE_NUMERO_EM_HORAS(OS.HORARIO_PARADA_PARCIAL), 1, 10) DESC_HORARIO_PARADA_PARCIAL,")
-      << QStringLiteral("               VEXOR_MAN_PKG_ORDEM_SERVICO.CONCATENA_MAO_OBRA(OS.SEQUENCIAL_ORDEM_SERVICO) MAO_OBRA,")
+      << QStringLiteral("               MO.MAO_OBRA,")
       << QStringLiteral("               MO.TEMPO_ESTIMADO")
       << QStringLiteral("          FROM VEXOR_MAN.ORDEM_SERVICO OS")
       << QStringLiteral("          LEFT JOIN VEXOR_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = OS.CODIGO_OBJETO_CUSTO")
-      << QStringLiteral("          JOIN VEXOR_MAN.PROVIDENCIA_OS PRO ON PRO.SEQUENCIAL_PROVIDENCIA = OS.SEQUENCIAL_PROVIDENCIA")
-      << QStringLiteral("          JOIN VEXOR_MAN.SEGURANCA_OS SEG ON SEG.SEQUENCIAL_SEGURANCA = OS.SEQUENCIAL_SEGURANCA")
-      << QStringLiteral("          JOIN VEXOR_MAN.RISCO_SERVICO_OS RIS ON RIS.SEQUENCIAL_RISCO = OS.SEQUENCIAL_RISCO")
-      << QStringLiteral("          JOIN VEXOR_MAN.PRIORIDADE_SERVICO_OS PRI ON PRI.SEQUENCIAL_PRIORIDADE = OS.SEQUENCIAL_PRIORIDADE")
+      // Requester, action, safety, risk, priority and the company's material parameters
+      // are optional: an order without them is listed all the same.
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PROVIDENCIA_OS PRO ON PRO.SEQUENCIAL_PROVIDENCIA = OS.SEQUENCIAL_PROVIDENCIA")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.SEGURANCA_OS SEG ON SEG.SEQUENCIAL_SEGURANCA = OS.SEQUENCIAL_SEGURANCA")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.RISCO_SERVICO_OS RIS ON RIS.SEQUENCIAL_RISCO = OS.SEQUENCIAL_RISCO")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PRIORIDADE_SERVICO_OS PRI ON PRI.SEQUENCIAL_PRIORIDADE = OS.SEQUENCIAL_PRIORIDADE")
       << QStringLiteral("          LEFT JOIN VEXOR_MAN.PROCEDIMENTO_PADRAO PP ON PP.SEQUENCIAL_PROCEDIMENTO_PADRAO = OS.SEQUENCIAL_PROCEDIMENTO_PADRAO")
       << QStringLiteral("          LEFT JOIN VEXOR_MAN.TIPO_MANUTENCAO_OS TM ON TM.SEQUENCIAL_TIPO_MANUTENCAO = OS.SEQUENCIAL_TIPO_MANUTENCAO")
       << QStringLiteral("          LEFT JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.SEQUENCIAL_OBJETO_INDUSTRIA = OS.SEQUENCIAL_OBJETO_INDUSTRIA")
-      << QStringLiteral("          JOIN VEXOR_RH.FUNCIONARIO FUN ON FUN.CODIGO_FUNCIONARIO = OS.CODIGO_FUNCIONARIO")
+      << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO FUN ON FUN.CODIGO_FUNCIONARIO = OS.CODIGO_FUNCIONARIO")
       << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO RES ON RES.CODIGO_FUNCIONARIO = OS.CODIGO_RESPONSAVEL_MANUTENCAO")
       << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO RH ON RH.CODIGO_FUNCIONARIO = OS.CODIGO_RESPONSAVEL2_MANUTENCAO")
       << QStringLiteral("          JOIN VEXOR_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
-      << QStringLiteral("          JOIN VEXOR_MAT.PARAMETRO_MATERIAIS PM ON PM.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
+      << QStringLiteral("          LEFT JOIN VEXOR_MAT.PARAMETRO_MATERIAIS PM ON PM.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
       << QStringLiteral("          LEFT JOIN VEXOR_MAN.PREVENTIVA_OS POS ON POS.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
       << QStringLiteral("          LEFT JOIN VEXOR_MAN.PREVENTIVA_EQUIPAMENTO PE ON PE.SEQUENCIAL_PREVENTIVA_EQUIPAME = POS.SEQUENCIAL_PREVENTIVA_EQUIPAME")
-      // The labour is summed before the join, so the order's row is not repeated per labour row.
-      << QStringLiteral("          LEFT JOIN (SELECT M.SEQUENCIAL_ORDEM_SERVICO,")
-      << QStringLiteral("                            SUM(VEXOR.TRANSFORMA_HORA_MINUTO(M.TEMPO_ESTIMADO)) TEMPO_ESTIMADO")
-      << QStringLiteral("                       FROM VEXOR_MAN.ORDEM_SERV_MAO_OBRA M")
-      << QStringLiteral("                      GROUP BY M.SEQUENCIAL_ORDEM_SERVICO) MO ON MO.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
-      << QStringLiteral("         WHERE TRUNC(OS.DATA_ABERTURA)  BETWEEN :Data_Inicial AND :Data_Final")
-      << QStringLiteral("           AND VEXOR_MAN.SITUACAO_OS(OS.SEQUENCIAL_ORDEM_SERVICO) IN ( SELECT CARACTER FROM VEXOR.CLAUSULA_IN WHERE CHAVE = 1 )")
+      // The labour text and its summed minutes, kept per order by the server.
+      << QStringLiteral("          LEFT JOIN VEXOR_MAN.ORDEM_SERVICO_MAO_OBRA_RESUMO MO ON MO.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
+      // TRUNC(OS.DATA_ABERTURA) BETWEEN the two dates (bound at midnight), as a range on
+      // the column itself: no TRUNC per row, and the index on the date serves short ranges.
+      << QStringLiteral("         WHERE OS.DATA_ABERTURA >= :Data_Inicial")
+      << QStringLiteral("           AND OS.DATA_ABERTURA < CAST(:Data_Final AS TIMESTAMP) + INTERVAL '1 day'")
+      // The situations as an array read once: a filter on the scan, whose share of the
+      // rows the planner knows, instead of a join it would misjudge.
+      << QStringLiteral("           AND ") + kSituacao +
+             QStringLiteral(" = ANY (ARRAY( SELECT CARACTER FROM VEXOR.CLAUSULA_IN WHERE CHAVE = 1 ))")
       << QStringLiteral("       ) TMP");
     if (troca)
-        s << QStringLiteral("    WHERE CODIGO_EMPRESA = DECODE(:EMPRESA::integer,0, CODIGO_EMPRESA,:EMPRESA::integer)");
+        // 0 = every company. Written as an OR rather than DECODE(:EMPRESA, 0, CODIGO_EMPRESA,
+        // :EMPRESA) so the planner sees the condition and estimates the rows right.
+        s << QStringLiteral("    WHERE (:EMPRESA::integer = 0 OR CODIGO_EMPRESA = :EMPRESA::integer)");
     s << QStringLiteral("     ") + kMarcador << QStringLiteral("  ORDER BY TMP.NUMERO_ORDEM_SERVICO");
     return s;
 }
@@ -273,8 +329,8 @@ TF_Ordem_Servico::TF_Ordem_Servico(QWidget *parent) : TF_EntryGrid2(parent)
 
     // New and open orders at the first showing.
     ApagaClausulaIn(1);
-    GravaClausulaIn(1, QStringLiteral("A"));
-    GravaClausulaIn(1, QStringLiteral("N"));
+    for (const QString &situacao : std::as_const(m_situacoes))
+        GravaClausulaIn(1, situacao);
     const QDate hoje = DataHoraServidor().date();
     deValor1->setDate(hoje.addDays(-30));
     deValor2->setDate(hoje);
@@ -708,23 +764,25 @@ QString TF_Ordem_Servico::campoDoFiltro() const
 void TF_Ordem_Servico::B_FiltroClick()
 {
     WaitCursor espera;
+    TrabalhoLongo trabalho(this, QStringLiteral("Localizar ordens de serviço"));
+    // The value list and the rows change together: a cancelled or failed search leaves the
+    // list, its statement, its situations and its value list as they were.
+    TransacaoDaBusca transacao(Q_Troca->database());
     QString filtro;
-    Q_Ordem_Servico->close();
-    Q_Ordem_Servico->setSql(Q_Troca->sql());
     ApagaClausulaIn(1);
     const QList<QPair<QCheckBox *, QString>> situacoes = {{cbNovas, QStringLiteral("N")},
                                                           {cbAbertas, QStringLiteral("A")},
                                                           {cbEncerradas, QStringLiteral("E")},
                                                           {cbFixas, QStringLiteral("F")},
                                                           {cbPreEncerradas, QStringLiteral("P")}};
-    bool algumaSituacao = false;
+    QStringList marcadas;
     for (const auto &[caixa, codigo] : situacoes)
-        algumaSituacao = algumaSituacao || caixa->isChecked();
+        if (caixa->isChecked())
+            marcadas << codigo;
     // Without a situation the list is empty anyway: the column filter is left out.
-    if (algumaSituacao) {
-        for (const auto &[caixa, codigo] : situacoes)
-            if (caixa->isChecked())
-                GravaClausulaIn(1, codigo);
+    if (!marcadas.isEmpty()) {
+        for (const QString &codigo : std::as_const(marcadas))
+            GravaClausulaIn(1, codigo);
         const QString campo = campoDoFiltro();
         if (!campo.isEmpty()) {
             if (!edValor->isHidden() && !edValor->text().isEmpty())
@@ -733,13 +791,22 @@ void TF_Ordem_Servico::B_FiltroClick()
                 filtro = CondicaoFiltroNumero(campo, neValor->value());
         }
     }
-    SubstituiNoSQL(Q_Ordem_Servico, kMarcador, filtro);
+    Query nova;
+    nova.setSql(Q_Troca->sql());
+    SubstituiNoSQL(&nova, kMarcador, filtro);
     const QVariant empresa = DBLookupComboBox1->currentData();
-    Q_Ordem_Servico->paramByName(QStringLiteral("empresa")).setAsInteger(empresa.isValid() ? empresa.toLongLong() : 0);
-    Q_Ordem_Servico->paramByName(QStringLiteral("data_inicial")).setAsDateTime(deValor1->date().startOfDay());
-    Q_Ordem_Servico->paramByName(QStringLiteral("data_final")).setAsDateTime(deValor2->date().startOfDay());
-    // The typed value is part of the statement's text: it runs read-only.
-    SqlText::openReadOnly(*Q_Ordem_Servico);
+    nova.paramByName(QStringLiteral("empresa")).setAsInteger(empresa.isValid() ? empresa.toLongLong() : 0);
+    nova.paramByName(QStringLiteral("data_inicial")).setAsDateTime(deValor1->date().startOfDay());
+    nova.paramByName(QStringLiteral("data_final")).setAsDateTime(deValor2->date().startOfDay());
+    ResultPtr linhas = leOrdens(nova);
+    transacao.commit();
+
+    m_situacoes = marcadas;
+    Q_Ordem_Servico->close();
+    Q_Ordem_Servico->setSql(nova.sql());
+    for (const Param &p : nova.params())
+        Q_Ordem_Servico->paramByName(p.name()) = p;
+    Q_Ordem_Servico->open(std::move(linhas));
     atualizaBotoesSituacao();
 }
 
@@ -759,8 +826,16 @@ void TF_Ordem_Servico::ComboCampoChange()
 void TF_Ordem_Servico::reabre()
 {
     WaitCursor espera;
+    TrabalhoLongo trabalho(this, QStringLiteral("Localizar ordens de serviço"));
+    TransacaoDaBusca transacao(Q_Ordem_Servico->database());
+    // The same situations as the last search, whatever a printout left under key 1.
+    ApagaClausulaIn(1);
+    for (const QString &situacao : std::as_const(m_situacoes))
+        GravaClausulaIn(1, situacao);
+    ResultPtr linhas = leOrdens(*Q_Ordem_Servico);
+    transacao.commit();
     Q_Ordem_Servico->close();
-    SqlText::openReadOnly(*Q_Ordem_Servico);
+    Q_Ordem_Servico->open(std::move(linhas));
     atualizaBotoesSituacao();
 }
 
@@ -783,8 +858,8 @@ void TF_Ordem_Servico::TempoChange()
 
 void TF_Ordem_Servico::Timer1Timer()
 {
-    // Never under an open record window or dialog.
-    if (QApplication::activeWindow() != this)
+    // Never under an open record window or dialog, nor under long work that lets events run.
+    if (QApplication::activeWindow() != this || TrabalhoLongo::emAndamento())
         return;
     reabre();
 }

@@ -136,6 +136,9 @@ private:
     int colunaMarca() const;
     QString campoDoFiltro() const;
     void reabre();
+    // The situations the list shows (value list 1 of the last search): a printout
+    // writes its orders under the same key, so a reload writes them again.
+    QStringList m_situacoes{QStringLiteral("A"), QStringLiteral("N")};
     // Where the equipment transfer of pre-closing runs; true when it was done.
     bool transfereEquipamento(const Value &sequencial);
 

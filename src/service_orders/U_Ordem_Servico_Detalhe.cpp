@@ -6,6 +6,7 @@
 #include "DataLink.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "FocusKeeper.h"
 #include "Guard.h"
 #include "Query.h"
 #include "RecordTransaction.h"
@@ -22,6 +23,7 @@
 #include "U_Seguranca.h"
 #include "U_Servico_Terceiro.h"
 #include "U_Tipo_Manutencao.h"
+#include "UpdateApplier.h"
 #include "UpdateSQL.h"
 #include "WaitCursor.h"
 
@@ -143,6 +145,9 @@ void ConfiguraQueryOrdemServico(Query *q, UpdateSQL *u, QWidget *owner)
         QStringLiteral("WHERE SEQUENCIAL_ORDEM_SERVICO = :OLD_SEQUENCIAL_ORDEM_SERVICO"),
     };
     u->setConflictCheck(TabelaOrdem, {QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")});
+    // The list reads these shortened; the record window checks the whole texts itself.
+    u->setConflictExpression(QStringLiteral("DESCRICAO_ORDEM_SERVICO"), QStringLiteral("SUBSTR(DESCRICAO_ORDEM_SERVICO, 1, 255)"));
+    u->setConflictExpression(QStringLiteral("OBSERVACAO"), QStringLiteral("SUBSTR(OBSERVACAO, 1, 255)"));
     q->setUpdateObject(u);
     QPointer<QWidget> dono(owner);
     q->afterInsert = [dono](Query &q) { Q_Ordem_ServicoAfterInsert(q, dono); };
@@ -197,6 +202,10 @@ void converteParada(Query &q, const QString &texto, const QString &numero)
 {
     Field *t = q.findField(texto);
     if (!t)
+        return;
+    // Only a text someone changed is converted: the stored value is the exact one, and
+    // its text is only how it is shown.
+    if (t->value().toString() == t->oldValue().toString())
         return;
     const QString hora = t->asString();
     if (hora == QLatin1String(":"))
@@ -305,6 +314,7 @@ TF_Ordem_Servico_Detalhe::TF_Ordem_Servico_Detalhe(QWidget *parent) : TF_DetailG
 
     auto *layout = clientLayout();
     auto *cabecalho = new QWidget(clientArea());
+    m_cabecalho = cabecalho;
     montaCabecalho(cabecalho);
     layout->addWidget(cabecalho);
     auto *abas = new QWidget(clientArea());
@@ -901,8 +911,9 @@ void TF_Ordem_Servico_Detalhe::montaAbas(QWidget *area)
 
 void TF_Ordem_Servico_Detalhe::FormShow()
 {
-    // The header follows the list window's order query.
-    for (DBControl *c : findChildren<TDBEdit *>())
+    // The header follows the list window's order query; the windows this one owns
+    // (contractor services) keep their own queries.
+    for (DBControl *c : m_cabecalho->findChildren<TDBEdit *>())
         if (c->dataSet() != Q_Texto_Ordem_Servico && c->dataSet() != MainTable)
             c->setDataSource(MainTable, c->dataField());
     for (DBControl *c : std::initializer_list<DBControl *>{wwDBDateTimePicker1, wwDBDateTimePicker2, DBRadioGroup1,
@@ -928,6 +939,9 @@ void TF_Ordem_Servico_Detalhe::carregaTextos()
     q->paramByName(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")).setValue(chaveOrdem());
     DBEdit2->setMaxLength(32767); // the whole stored text shows, however long
     q->open();
+    m_textoLido.clear();
+    for (const QString &nome : {QStringLiteral("DESCRICAO_ORDEM_SERVICO"), QStringLiteral("OBSERVACAO")})
+        m_textoLido[nome] = q->fieldByName(nome).value();
     const int guardado = q->fieldByName(QStringLiteral("DESCRICAO_ORDEM_SERVICO")).asString().size();
     DBEdit2->setMaxLength(std::max(250, guardado));
     for (const QString &nome : {QStringLiteral("DESCRICAO_ORDEM_SERVICO"), QStringLiteral("OBSERVACAO")})
@@ -1011,19 +1025,87 @@ void TF_Ordem_Servico_Detalhe::visibilidadeTerceiros()
 
 void TF_Ordem_Servico_Detalhe::Grava()
 {
+    // The labour row being typed is written with the order's save ("&Grava", "&Novo",
+    // the closing question), not dropped when the tab lists are opened again.
+    escreveCelulaMaoObra();
+    if (Q_MaoObra->isEditing())
+        Q_MaoObra->post();
     ExecutaOnExit();
     // A memo still holding the focus writes its text too.
     DataLink::updateRecord(Q_Texto_Ordem_Servico);
     DataLink::updateRecord(MainTable);
+    // One transaction: the whole texts are compared (and their row locked) before the
+    // framework's save joins it and commits.
+    RecordTransaction transacao(*MainTable->database());
+    verificaTextos();
     TRecordWindow::Grava();
+    transacao.commit();
+    for (const QString &nome : std::as_const(m_textoAlterado))
+        m_textoLido[nome] = Q_Texto_Ordem_Servico->fieldByName(nome).value();
     m_textoAlterado.clear();
+}
+
+void TF_Ordem_Servico_Detalhe::verificaTextos()
+{
+    // The list reads the texts shortened, so its own check cannot see a change past
+    // that length: the texts this window is about to write must still be the ones it showed.
+    if (m_textoAlterado.isEmpty() || !MainTable || MainTable->state() == DataSetState::Insert)
+        return;
+    QList<QPair<QString, Value>> lidos;
+    for (const QString &nome : std::as_const(m_textoAlterado))
+        lidos.append({nome, m_textoLido.value(nome)});
+    checkStoredRow(*MainTable->database(), TabelaOrdem, {{QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), chaveOrdem()}},
+                   lidos);
 }
 
 void TF_Ordem_Servico_Detalhe::B_GravaClick()
 {
-    if (Q_MaoObra->isEditing())
-        Q_MaoObra->post();
     TF_DetailGrid2::B_GravaClick();
+}
+
+void TF_Ordem_Servico_Detalhe::escreveCelulaMaoObra()
+{
+    // A cell still open in the labour grid writes what was typed into its row.
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && (foco == grdMaoObra || grdMaoObra->isAncestorOf(foco)))
+        FocusKeeper::leaveAndReturn(this);
+}
+
+bool TF_Ordem_Servico_Detalhe::maoObraDigitada() const
+{
+    if (Q_MaoObra->state() == DataSetState::Edit)
+        return RegistroAlterado(Q_MaoObra);
+    if (Q_MaoObra->state() != DataSetState::Insert)
+        return false;
+    // A new row comes with its key, its order and a time of 00:00.
+    const Field &tempo = Q_MaoObra->fieldByName(QStringLiteral("TEMPO_ESTIMADO"));
+    return !Q_MaoObra->fieldByName(QStringLiteral("MAO_DE_OBRA")).asString().trimmed().isEmpty()
+           || (!tempo.isNull() && tempo.asDateTime().time() != QTime(0, 0));
+}
+
+bool TF_Ordem_Servico_Detalhe::FormCloseQuery()
+{
+    escreveCelulaMaoObra();
+    if (Q_MaoObra->isEditing()) {
+        if (!maoObraDigitada()) {
+            Q_MaoObra->cancel();
+        } else {
+            switch (Dialogs::instance().message(this, Dialogs::Kind::Confirmation,
+                                                QStringLiteral("Mão de obra não gravada. Deseja gravar a mão de obra?"),
+                                                Dialogs::Yes | Dialogs::No | Dialogs::Cancel)) {
+            case Dialogs::Yes:
+                Q_MaoObra->post(); // written at once; a refusal keeps the window open
+                break;
+            case Dialogs::No:
+                Q_MaoObra->cancel();
+                break;
+            default:
+                return false;
+            }
+        }
+        grdMaoObra->setEditing(false);
+    }
+    return TF_DetailGrid2::FormCloseQuery();
 }
 
 // ------------------------------------------------------------------ lookups

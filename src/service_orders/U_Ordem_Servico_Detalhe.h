@@ -2,6 +2,7 @@
 #include "C_DetailGrid2.h"
 #include "Value.h"
 
+#include <QMap>
 #include <QSet>
 
 class Query;
@@ -78,6 +79,7 @@ public:
     // Handlers.
     void B_GravaClick() override;
     void Grava() override;
+    bool FormCloseQuery() override;
     void DBEdit3Exit();
     void DBEdit4Exit();
     void DBEdit5Exit();
@@ -129,4 +131,9 @@ private:
     void gravaMaoObra();
     Value chaveOrdem() const;
     QSet<QString> m_textoAlterado; // texts the user changed in this window since it was shown or saved
+    QWidget *m_cabecalho = nullptr; // the header with the order's own data-bound edits
+    QMap<QString, Value> m_textoLido; // the whole texts as stored when shown or last saved
+    void verificaTextos();
+    void escreveCelulaMaoObra();
+    bool maoObraDigitada() const;
 };

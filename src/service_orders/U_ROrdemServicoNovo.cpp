@@ -6,6 +6,7 @@
 #include "Query.h"
 #include "Rotinas.h"
 #include "U_Preview.h"
+#include "TrabalhoLongo.h"
 #include "WaitCursor.h"
 
 #include <QDateTime>
@@ -1154,7 +1155,9 @@ void TF_ROrdemServicoNovo::executa(Report *relatorio, Query *principal, Report::
         }
     } fecha{this, principal};
     {
+        // Reading the orders can be watched and stopped; so can making their pages (the preview).
         WaitCursor espera;
+        TrabalhoLongo trabalho(parentWidget() ? parentWidget() : this, QStringLiteral("Imprimir ordens de serviço"));
         principal->close();
         principal->open();
     }

@@ -570,6 +570,10 @@ bool paiOuFilho(const QString &codigoA, const QString &codigoB)
 
 void TF_Transferencia_Objeto_Custo::SpeedButton1Click()
 {
+    // A code typed just before "&Sair" must load its half before the transfer reads it.
+    FocusKeeper::leaveAndReturn(this);
+    if (ed_Atual_Equipamento_Atual->text().trimmed().isEmpty())
+        throw Exception(QStringLiteral("A Ordem de Serviço não tem equipamento: não há o que transferir!"));
     const QString objetoCusto = ed_Atual_Objeto_Custo_Novo->text().trimmed();
     if (objetoCusto.isEmpty()
         || BuscaValor(TabelaObjetoCusto, QStringLiteral("Descricao"), QStringLiteral("Codigo_Objeto_Custo"), objetoCusto)

@@ -3,14 +3,13 @@
 #include "DBGrid.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "PrivateFiles.h"
 #include "Query.h"
 #include "Rotinas.h"
 #include "U_Ordem_Servico.h"
 #include "U_ROrdemServicoNovo.h"
 #include "WaitCursor.h"
 
-#include <QDir>
-#include <QFile>
 #include <memory>
 
 TF_Visualiza_Impressao_OS::TF_Visualiza_Impressao_OS(QWidget *parent) : TF_Print_Form(parent)
@@ -76,6 +75,7 @@ void TF_Visualiza_Impressao_OS::B_VisualizaClick()
 void TF_Visualiza_Impressao_OS::B_ImprimeClick()
 {
     imprimirOrdemServico();
+    // A file the printer did not take raises: the window stays open for another try.
     imprimirArquivoAnexado();
     close();
 }
@@ -130,28 +130,17 @@ void TF_Visualiza_Impressao_OS::imprimirArquivoAnexado()
 
 QString TF_Visualiza_Impressao_OS::PastaAnexos()
 {
-    const QString pasta = QDir::tempPath() + QStringLiteral("/QUENTARO/");
-    QDir().mkpath(pasta);
-    return pasta;
+    return PrivateFiles().folder();
 }
 
 QString TF_Visualiza_Impressao_OS::GravaAnexo(const QString &nome, const QByteArray &conteudo)
 {
-    // Only the name: a folder part (from the machine that attached it) is dropped.
-    QString arquivo = nome;
-    arquivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    arquivo = arquivo.mid(arquivo.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString caminho = PastaAnexos() + arquivo;
-    QFile f(caminho);
-    const QString erro = QStringLiteral("Erro ao Carregar o Arquivo de Anexo!");
-    if (arquivo.isEmpty() || arquivo == u"." || arquivo == u"..")
-        throw Exception(erro + QStringLiteral("Nome de arquivo inválido: ") + nome);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(erro + f.errorString());
-    if (f.write(conteudo) != conteudo.size() || !f.flush())
-        throw Exception(erro + f.errorString());
-    f.close();
-    return caminho;
+    // Into the user's private folder, under a new name, never through a planted link.
+    try {
+        return PrivateFiles().write(nome, conteudo);
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("Erro ao Carregar o Arquivo de Anexo!") + e.message());
+    }
 }
 
 void TF_Visualiza_Impressao_OS::processaAnexos(bool imprimir)

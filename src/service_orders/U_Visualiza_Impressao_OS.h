@@ -40,10 +40,10 @@ public:
     void visualizarArquivoAnexado();
     void imprimirArquivoAnexado();
 
-    // QDir::tempPath() + "/QUENTARO/", created when missing.
+    // The user's private folder for attachments (PrivateFiles), made when missing.
     static QString PastaAnexos();
-    // Writes an attachment into PastaAnexos() under the file-name part of `nome`
-    // (any folder part dropped), replacing a file of that name; returns its path.
+    // Writes an attachment into PastaAnexos() as a new file named after the file-name
+    // part of `nome` (any folder part dropped; a taken name gets " (2)"...); returns its path.
     // A failure raises "Erro ao Carregar o Arquivo de Anexo!" followed by the cause.
     static QString GravaAnexo(const QString &nome, const QByteArray &conteudo);
 

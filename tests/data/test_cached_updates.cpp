@@ -275,4 +275,85 @@ TEST_F(ConflictCheck, OwnSavesInARowAreNoConflict)
     EXPECT_EQ(scalar("select string_agg(nome || ':' || coalesce(valor, 0), ',' order by id) from t_conf").toString(),
               "segunda:2.35,dois:20.00,três:30.00");
 }
+
+// A text the query reads shortened is written only when the user changed it; then a
+// change another user stored since must refuse the save, and otherwise must not.
+TEST_F(ConflictCheck, TextReadThroughAnExpressionIsGuardedWhenWritten)
+{
+    run("create table t_texto (id int primary key, nome varchar(30), texto text)");
+    run("insert into t_texto values (1, 'um', 'abcdefghij')");
+    struct Leitor {
+        explicit Leitor(const QString &alias)
+        {
+            u.setObjectName("U_Texto");
+            u.modifySql = {"update t_texto set nome = :nome,",
+                           "  texto = CASE WHEN CAST(:texto AS VARCHAR) IS NOT DISTINCT FROM CAST(:old_texto AS VARCHAR)",
+                           "               THEN texto ELSE :texto END",
+                           " where id = :old_id"};
+            u.setConflictCheck("t_texto", {"id"});
+            u.setConflictExpression("texto", "SUBSTR(texto, 1, 5)");
+            q.setDatabaseName(alias);
+            q.setSqlText("select t.id, t.nome, substr(t.texto, 1, 5) texto from t_texto t");
+            q.setUpdateObject(&u);
+            q.open();
+        }
+        void muda(const char *campo, const QString &v)
+        {
+            q.edit();
+            q[campo].setAsString(v);
+            q.post();
+        }
+        void grava()
+        {
+            Database &d = *q.database();
+            d.startTransaction();
+            try {
+                q.applyUpdates();
+                d.commit();
+            } catch (...) {
+                d.rollback();
+                throw;
+            }
+            q.commitUpdates();
+        }
+        UpdateSQL u;
+        Query q;
+    };
+    Leitor a("Data_Base"), b("Outro");
+    b.muda("texto", "de B");
+    b.grava();
+
+    a.muda("texto", "de A");
+    EXPECT_THROW(a.grava(), ERecordChanged) << "A's save overwrote B's text";
+    EXPECT_EQ(scalar("select texto from t_texto").toString(), "de B");
+
+    // A change of another column only keeps B's text and is no conflict.
+    a.q.cancelUpdates();
+    a.muda("nome", "nome de A");
+    a.grava();
+    EXPECT_EQ(scalar("select nome || '/' || texto from t_texto").toString(), "nome de A/de B");
+    EXPECT_EQ(a.q["texto"].asString(), "de B") << "the row holds what is stored after the save";
+
+    // Now A has read B's text: its own change goes through, and again.
+    a.muda("texto", "de A");
+    a.grava();
+    a.muda("texto", "de A 2");
+    a.grava();
+    EXPECT_EQ(scalar("select texto from t_texto").toString(), "de A 2");
+}
+
+TEST_F(ConflictCheck, AFieldWrittenWithoutComparisonIsRefused)
+{
+    User a("Data_Base");
+    a.u.setObjectName("U_Conf");
+    a.u.modifySql = {"update t_conf set nome = :nome, valor = :dobro / 2 where id = :old_id"};
+    a.set(1, "nome", QStringLiteral("x"));
+    try {
+        a.save();
+        FAIL() << "a computed field was written unguarded";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains("DOBRO", Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar("select nome from t_conf where id = 1").toString(), "um");
+}
 }

@@ -189,11 +189,30 @@ TEST(ScriptedDialogs, RecordsFilesClipboardAndChoices)
     EXPECT_EQ(s.printedFiles(), QStringList{"/tmp/b.pdf"});
     EXPECT_EQ(s.clipboardText(), "técnico");
     EXPECT_EQ(s.beeps(), 1);
+    // A test can make them fail, as the desktop or the printer would.
+    s.failOpenFiles("sem programa");
+    s.failPrintFiles("recusado");
+    EXPECT_THROW(d.openFile("/tmp/c.pdf"), Exception);
+    EXPECT_THROW(d.printFile("/tmp/c.pdf"), Exception);
+    EXPECT_EQ(s.openedFiles(), QStringList{"/tmp/a.pdf"});
     ASSERT_EQ(s.fileRequests().size(), 3);
     EXPECT_EQ(s.fileRequests()[0].caption, "Exportar dados do grid");
     EXPECT_EQ(s.fileRequests()[0].defaultSuffix, "Null");
     EXPECT_FALSE(s.fileRequests()[2].save);
     s.verifyAllConsumed();
+}
+
+// A file the spooler does not take (here: one that does not exist, or no lp at all)
+// is a failure the caller hears about, not a forgotten background process.
+TEST(QtDialogs, PrintThatFailsRaises)
+{
+    QtDialogs qt;
+    try {
+        qt.printFile(QStringLiteral("/nao/existe/anexo.pdf"));
+        FAIL() << "a failed print was reported as done";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("O arquivo anexo.pdf não foi impresso"))) << e.message().toStdString();
+    }
 }
 
 // The production message box: captions and buttons in the active language, the

@@ -2,7 +2,11 @@
 // object exists, hand over a session, open the workplace, unload.
 #include "TestDatabase.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -23,6 +27,52 @@ int linhasSessao(PGconn *c)
     PQclear(r);
     return n;
 }
+}
+
+// The host hands over a session that is not open: the error is shown, and opening
+// the workplace then refuses plainly instead of opening windows on it.
+TEST(HostBoundary, FailedSyncIsShownAndTheWorkplaceRefusesToOpen)
+{
+    void *lib = dlopen(MAINT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    auto dbSync = reinterpret_cast<void (*)(std::intptr_t, void *, std::intptr_t)>(dlsym(lib, "DBSync"));
+    auto abre = reinterpret_cast<void (*)(std::intptr_t, unsigned char)>(dlsym(lib, "Ex_F_Ordem_Servico"));
+    ASSERT_TRUE(dbSync && abre);
+
+    // Every message the library shows is answered, and its text kept.
+    QStringList mostrados;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            mostrados << box->text();
+            if (!box->buttons().isEmpty())
+                box->buttons().first()->click();
+            return;
+        }
+        if (auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+            mostrados << memo->toPlainText();
+        if (auto *ok = w->findChild<QAbstractButton *>(QStringLiteral("SpeedButton1")))
+            ok->click();
+        else
+            w->close();
+    });
+    fecha.start(20);
+
+    PGconn *morta = PQconnectdb("host=/nao/existe dbname=nenhum connect_timeout=1");
+    ASSERT_NE(PQstatus(morta), CONNECTION_OK);
+    dbSync(0, morta, 0);
+    EXPECT_FALSE(mostrados.isEmpty()) << "the failed hand-over was not shown";
+
+    mostrados.clear();
+    abre(0, 0);
+    EXPECT_EQ(janela("F_Ordem_Servico"), nullptr);
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados[0].contains(QStringLiteral("não pode ser aberto"))) << mostrados[0].toStdString();
+    fecha.stop();
+    PQfinish(morta);
 }
 
 TEST(HostBoundary, LoadSyncOpenAndExit)

@@ -144,14 +144,51 @@ TEST_F(ErroTest, TechnicalInformationGoesToTheClipboardInSevenLines)
     const QString texto = dialogs->clipboardText();
     ASSERT_TRUE(texto.endsWith(QLatin1Char('\n')));
     const QStringList linhas = texto.chopped(1).split(QLatin1Char('\n'));
-    ASSERT_EQ(linhas.size(), 7) << texto.toStdString();
+    ASSERT_EQ(linhas.size(), 8) << texto.toStdString();
     EXPECT_EQ(linhas[0], QStringLiteral("****** Mensagem Exibida ******"));
     EXPECT_EQ(linhas[1], QStringLiteral("Registro não pode ser excluído: está sendo utilizado por outros registros."));
     EXPECT_EQ(linhas[2], QStringLiteral("Tabela: ERRO_FILHO"));
     EXPECT_EQ(linhas[3], QString());
     EXPECT_EQ(linhas[4], QString());
     EXPECT_EQ(linhas[5], QStringLiteral("****** Mensagem Técnica ******"));
+    EXPECT_TRUE(linhas[6].startsWith(QStringLiteral("23503: update or delete on table"))) << linhas[6].toStdString();
     EXPECT_TRUE(linhas[6].contains(QStringLiteral("violates foreign key constraint"))) << linhas[6].toStdString();
+    EXPECT_EQ(linhas[7], QStringLiteral("DETAIL:  Key (id)=(1) is still referenced from table \"erro_filho\"."));
+}
+
+// The readable messages made from the server's detail (which key, which value) and
+// the error code reach the user and the copied technical text.
+TEST_F(ErroTest, DetailAndCodeOfAConstraintReachTheMessageAndTheClipboard)
+{
+    struct Caso {
+        const char *nome;
+        QString sql, esperado, codigo, detalhe;
+    };
+    const QList<Caso> casos = {
+        {"value not registered", QStringLiteral("insert into public.erro_filho values (99)"),
+         QStringLiteral("Registro não pode ser gravado: o valor 99 informado em ID não está cadastrado (tabela ERRO_PAI)."),
+         QStringLiteral("23503"), QStringLiteral("DETAIL:  Key (id)=(99) is not present in table \"erro_pai\".")},
+        {"key already used", QStringLiteral("insert into public.erro_pai values (1)"),
+         QStringLiteral("Registro já cadastrado: já existe um registro com ID = 1."), QStringLiteral("23505"),
+         QStringLiteral("DETAIL:  Key (id)=(1) already exists.")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::exception_ptr e = falhaDe(c.sql);
+        QString visto;
+        dialogs->onModal(QStringLiteral("F_Erro"), [&](QDialog *w) {
+            visto = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+            w->findChild<QAction *>(QStringLiteral("Copiarinformaestcnicas1"))->trigger();
+            w->findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+        });
+        erro->Translate(nullptr, e);
+        EXPECT_EQ(visto, c.esperado);
+        const QStringList linhas = dialogs->clipboardText().chopped(1).split(QLatin1Char('\n'));
+        ASSERT_GE(linhas.size(), 2);
+        EXPECT_TRUE(linhas[linhas.size() - 2].startsWith(c.codigo + QStringLiteral(": "))) << linhas[linhas.size() - 2].toStdString();
+        EXPECT_EQ(linhas.last(), c.detalhe);
+    }
+    dialogs->verifyAllConsumed();
 }
 
 TEST_F(ErroTest, EscapedHandlerExceptionReachesTheErrorWindowAndAbortStaysSilent)

@@ -359,6 +359,9 @@ TEST(RotinasTexto, TextoParaHoras)
         {"01:30", 0.0625}, {"1:30", 0},       {"", 0},          {"12:00", 0.5},
         {"00:01", 1.0 / 1440}, {"23:59", 23.0 / 24 + 59.0 / 1440}, {"ab:cd", 0}, {"10", 0},
         {"08:15:59", 8.0 / 24 + 15.0 / 1440},
+        // Stop times of 100 hours and more, as the server shows them.
+        {"120:00", 5.0}, {"100:30", 100.0 / 24 + 30.0 / 1440}, {"1234:05", 1234.0 / 24 + 5.0 / 1440},
+        {"12a:00", 0}, {"120:5", 0},
     };
     for (const auto &c : casos)
         EXPECT_DOUBLE_EQ(TextoParaHoras(c.texto), c.dia) << c.texto.toStdString();

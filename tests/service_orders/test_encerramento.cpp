@@ -443,6 +443,30 @@ TEST_F(Encerramento, ObservacaoLongaNaoECortada)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
+// Another user adds to the long observation past what the list reads while the
+// window is open: typing into it and closing must not overwrite that.
+TEST_F(Encerramento, ObservacaoAlteradaPorOutroUsuarioNaoESobrescrita)
+{
+    const QString longa = QString(600, QLatin1Char('o'));
+    insereOrdens({{201, QStringLiteral("P")}});
+    TestDatabase::instance().exec(QStringLiteral("update vexor_man.ordem_servico set observacao = '%1'").arg(longa));
+    encerra(201, [&](TF_Encerramento_Ordem_Servico *w) {
+        TestDatabase::instance().exec(QStringLiteral(
+            "update vexor_man.ordem_servico set observacao = observacao || ' DO OUTRO' where sequencial_ordem_servico = 201"));
+        w->mmObservacao->setFocus();
+        w->mmObservacao->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->mmObservacao, QStringLiteral(" MEU"));
+        w->edtParadaTotal->setFocus();
+        s->expectMessage(Kind::Confirmation, Confirma, Dialogs::Ok);
+        w->B_OK->click();
+        EXPECT_EQ(erros, QStringList{QStringLiteral("Registro alterado por outro usuário. Feche e abra o registro "
+                                                    "novamente para ver a alteração.")});
+        EXPECT_TRUE(w->isVisible());
+    });
+    EXPECT_EQ(daOrdem(201, QStringLiteral("observacao")), longa + QStringLiteral(" DO OUTRO"));
+    EXPECT_EQ(daOrdem(201, QStringLiteral("data_encerramento")), QString());
+}
+
 // ---- failure analysis and asset transfer rows -----------------------------------------------------
 
 TEST_F(Encerramento, AnaliseDeFalhasConsultaGravaAlteraEExclui)

@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <unistd.h>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -791,13 +793,15 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
     layout(QStringLiteral("LAYOUT_C"));
     TF_Ordem_Servico *w = abreLista();
     marca({801, 805, 803});
-    const QString pastaAnexos = pasta.path() + QStringLiteral("/QUENTARO/");
-    // A file of the same name already there is replaced.
-    QDir().mkpath(pastaAnexos);
+    const QString pastaAnexos = TF_Visualiza_Impressao_OS::PastaAnexos() + QLatin1Char('/');
+    EXPECT_EQ(QFileInfo(pastaAnexos).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0)
+        << "the folder is the user's alone";
+    // A file of the same name already there (still open in a viewer, say) is left alone.
+    const QByteArray antigo = "conteúdo antigo que era mais comprido do que o novo arquivo";
     {
         QFile velho(pastaAnexos + QStringLiteral("manual_compressor.pdf"));
         ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
-        velho.write("conteúdo antigo que era mais comprido do que o novo arquivo");
+        velho.write(antigo);
     }
 
     Visualizacao tela, papel;
@@ -828,7 +832,7 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
         dialogs->expectMessage(Kind::Information, QStringLiteral("Arquivo não Anexado! Verifique."), Dialogs::Ok);
         esperaVisualizacao(tela, QStringLiteral("anexos_tela.pdf"));
         j->B_Visualiza->click();
-        EXPECT_EQ(dialogs->openedFiles(), QStringList{pastaAnexos + QStringLiteral("manual_compressor.pdf")});
+        EXPECT_EQ(dialogs->openedFiles(), QStringList{pastaAnexos + QStringLiteral("manual_compressor (2).pdf")});
         EXPECT_TRUE(dialogs->printedFiles().isEmpty());
         EXPECT_TRUE(d->isVisible());
 
@@ -841,7 +845,7 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
             p->done(QDialog::Accepted);
         });
         j->B_Imprime->click();
-        EXPECT_EQ(dialogs->printedFiles(), (QStringList{pastaAnexos + QStringLiteral("manual_compressor.pdf"),
+        EXPECT_EQ(dialogs->printedFiles(), (QStringList{pastaAnexos + QStringLiteral("manual_compressor (3).pdf"),
                                                         pastaAnexos + QStringLiteral("esquema eletrico.txt")}));
         EXPECT_FALSE(d->isVisible());
     });
@@ -865,23 +869,28 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
         EXPECT_EQ(paginasComNumero(papelPaginas, QStringLiteral("O.S:"), QString::fromLatin1(n)).size(), 1) << n;
     EXPECT_TRUE(papelPaginas.join(QLatin1Char('\n')).contains(QStringLiteral("Lançamento dos Serviços")));
 
-    // The files stay in the temporary folder, with the attachment's content.
-    QFile manual(pastaAnexos + QStringLiteral("manual_compressor.pdf"));
-    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
-    EXPECT_EQ(manual.readAll(), QByteArray("%PDF manual do compressor"));
+    // The files stay in the temporary folder, with the attachment's content; each view made its own.
+    for (const char *nome : {"manual_compressor (2).pdf", "manual_compressor (3).pdf"}) {
+        QFile manual(pastaAnexos + QString::fromUtf8(nome));
+        ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << nome;
+        EXPECT_EQ(manual.readAll(), QByteArray("%PDF manual do compressor"));
+    }
+    QFile velho(pastaAnexos + QStringLiteral("manual_compressor.pdf"));
+    ASSERT_TRUE(velho.open(QIODevice::ReadOnly));
+    EXPECT_EQ(velho.readAll(), antigo);
     QFile esquema(pastaAnexos + QStringLiteral("esquema eletrico.txt"));
     ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
     EXPECT_EQ(esquema.readAll(), QByteArray("L1 L2 L3 - esquema"));
 }
 
-// An attachment that cannot be written stops the attachments with the error;
-// the ones after it are not opened.
+// An attachment that cannot be written stops the attachments with the error; the
+// ones after it are not opened. Here another user planted a link where the private
+// folder goes: it is refused and nothing is written through it.
 TEST_F(ImpressaoOS, AnexoQueNaoPodeSerGravadoInterrompeOsDemais)
 {
     ApagaClausulaIn(1);
-    // A folder where the manual would go: the file cannot be written.
-    const QString pastaAnexos = pasta.path() + QStringLiteral("/QUENTARO/");
-    QDir().mkpath(pastaAnexos + QStringLiteral("manual_compressor.pdf"));
+    QTemporaryDir alvo;
+    ASSERT_TRUE(QFile::link(alvo.path(), pasta.path() + QStringLiteral("/QUENTARO-") + QString::number(::getuid())));
     QStringList erros;
     const Guard::Handler anterior = Guard::handler();
     Guard::setHandler([&](QObject *, std::exception_ptr e) {
@@ -911,8 +920,55 @@ TEST_F(ImpressaoOS, AnexoQueNaoPodeSerGravadoInterrompeOsDemais)
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral("Erro ao Carregar o Arquivo de Anexo!"))) << erros[0].toStdString();
     EXPECT_GT(erros[0].size(), QStringLiteral("Erro ao Carregar o Arquivo de Anexo!").size());
     EXPECT_TRUE(dialogs->openedFiles().isEmpty());
-    EXPECT_FALSE(QFile::exists(pastaAnexos + QStringLiteral("esquema eletrico.txt")));
+    EXPECT_TRUE(QDir(alvo.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
     EXPECT_FALSE(janela.BotaoClicado);
+}
+
+// The desktop finds no program for a file, or the printer refuses it: the user is
+// told, and "&Imprime" does not close the window as if all was printed.
+TEST_F(ImpressaoOS, FalhaAoAbrirOuImprimirAnexoEhInformada)
+{
+    layout(QStringLiteral("LAYOUT_A"));
+    TF_Ordem_Servico *w = abreLista();
+    marca({805});
+    QStringList erros;
+    const Guard::Handler anterior = Guard::handler();
+    Guard::setHandler([&](QObject *, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &x) {
+            erros << x.message();
+        } catch (...) {
+            erros << QStringLiteral("?");
+        }
+    });
+    dialogs->onModal(QStringLiteral("F_Visualiza_Impressao_OS"), [&](QDialog *d) {
+        auto *j = static_cast<TF_Visualiza_Impressao_OS *>(d);
+        TDBGrid *g = j->grdAnexos;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->gridModel()->index(2, 0)).center());
+        dialogs->failOpenFiles(QStringLiteral("sem programa"));
+        Visualizacao tela;
+        esperaVisualizacao(tela, QStringLiteral("falha_tela.pdf"));
+        j->B_Visualiza->click();
+        EXPECT_EQ(erros, QStringList{QStringLiteral("sem programa")});
+        EXPECT_TRUE(d->isVisible());
+
+        erros.clear();
+        dialogs->failPrintFiles(QStringLiteral("impressora recusou"));
+        dialogs->onModal(QStringLiteral("PrintDialog1"), [&](QDialog *p) {
+            Impressora().setOutputFormat(QPrinter::PdfFormat);
+            Impressora().setOutputFileName(arquivo(QStringLiteral("falha_papel.pdf")));
+            p->done(QDialog::Accepted);
+        });
+        j->B_Imprime->click();
+        EXPECT_EQ(erros, QStringList{QStringLiteral("impressora recusou")});
+        EXPECT_TRUE(d->isVisible()) << "the window closed as if the file was printed";
+        EXPECT_TRUE(dialogs->printedFiles().isEmpty());
+        d->close();
+    });
+    w->B_ImprimirOS->click();
+    Guard::setHandler(anterior);
+    dialogs->verifyAllConsumed();
 }
 
 // Only the name of an attachment is used: folders of the machine that attached it are dropped.
@@ -924,7 +980,7 @@ TEST_F(ImpressaoOS, AnexoGravadoSoComONomeDoArquivo)
     for (const Caso &c : {Caso{"C:\\Documentos\\OS\\foto 1.jpg", "foto 1.jpg"}, Caso{"/home/ana/desenho.dwg", "desenho.dwg"},
                           Caso{"..\\..\\etc\\plano.txt", "plano.txt"}, Caso{"leia-me", "leia-me"}}) {
         const QString caminho = TF_Visualiza_Impressao_OS::GravaAnexo(QString::fromUtf8(c.nome), QByteArray(c.arquivo));
-        EXPECT_EQ(caminho, pasta.path() + QStringLiteral("/QUENTARO/") + QString::fromUtf8(c.arquivo));
+        EXPECT_EQ(caminho, TF_Visualiza_Impressao_OS::PastaAnexos() + QLatin1Char('/') + QString::fromUtf8(c.arquivo));
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.nome;
         EXPECT_EQ(f.readAll(), QByteArray(c.arquivo));

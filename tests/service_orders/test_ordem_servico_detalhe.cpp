@@ -13,11 +13,13 @@
 #include "Query.h"
 #include "ScriptedDialogs.h"
 #include "TDBCheckBox.h"
+#include "TDBDateEdit.h"
 #include "TDBEdit.h"
 #include "TDBMemo.h"
 #include "TDBRadioGroup.h"
 #include "TestDatabase.h"
 #include "U_Ordem_Servico_Detalhe.h"
+#include "U_Servico_Terceiro.h"
 #include "UpdateSQL.h"
 
 #include <QApplication>
@@ -462,6 +464,109 @@ TEST_F(OrdemServicoDetalhe, HorarioDeParadaConvertidoDeHHMMParaFracaoDoDia)
         lista->q->close();
         lista->q->open();
     }
+
+    // 100 hours and more: shown whole, kept by a save that did not touch them, read back when typed.
+    outroUsuario(QStringLiteral("update vexor_man.ordem_servico set horario_parada_total = 5, horario_parada_parcial = 4.2"
+                                " where sequencial_ordem_servico = 801"));
+    lista->q->close();
+    lista->q->open();
+    altera(801, [&] {
+        EXPECT_EQ(lista->f(QStringLiteral("DESC_HORARIO_PARADA_TOTAL")).asString(), QStringLiteral("120:00"));
+        digita(det->DBEdit4, QStringLiteral("4"));
+        det->B_Grava->click();
+        EXPECT_FALSE(det->isVisible());
+    });
+    EXPECT_DOUBLE_EQ(coluna(801, QStringLiteral("horario_parada_total")).toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(coluna(801, QStringLiteral("horario_parada_parcial")).toDouble(), 4.2)
+        << "an unchanged 100:48 must keep its exact stored value";
+    altera(801, [&] {
+        lista->f(QStringLiteral("DESC_HORARIO_PARADA_TOTAL")).setAsString(QStringLiteral("100:30"));
+        det->B_Grava->click();
+    });
+    EXPECT_DOUBLE_EQ(coluna(801, QStringLiteral("horario_parada_total")).toDouble(), 100.5 / 24);
+    outroUsuario(QStringLiteral("update vexor_man.ordem_servico set horario_parada_total = 0.0625, horario_parada_parcial = null,"
+                                " sequencial_risco = 103 where sequencial_ordem_servico = 801"));
+    lista->q->close();
+    lista->q->open();
+}
+
+// A user without the update right who viewed an order and then consults another
+// finds nothing that changes the order or its sub-records.
+TEST_F(OrdemServicoDetalhe, SemDireitoDeAlterarVisualizarEDepoisConsultarNaoMudaNada)
+{
+    outroUsuario(QStringLiteral("delete from vexor.permissao_usuario;"
+                                "insert into vexor.permissao_usuario values ((select vexor.usuario_atual()), 0, 1, 0)"));
+    const QString maoObraAntes = scalar(QStringLiteral("select count(*) from vexor_man.ordem_serv_mao_obra")).toString();
+    altera(801, [&] {
+        EXPECT_FALSE(det->b_adiciona->isEnabled());
+        det->B_Sair->click();
+    });
+    lista->vaiPara(805);
+    s->onModal(JanelaDetalhe, [&](QDialog *) {
+        for (QToolButton *b : {det->B_Grava, det->B_Novo, det->b_adiciona, det->b_modifica, det->b_exclui, det->adiciona,
+                               det->modifica, det->exclui})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        for (QAction *a : {det->Adiciona1, det->Modifica1, det->Exclui1, det->Novo1, det->Grava1})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(det->grdMaoObra->isReadOnly());
+        EXPECT_TRUE(det->Sair1->isEnabled());
+        // Trying anyway changes nothing.
+        det->PageControl1->setCurrentWidget(det->TabSheet8);
+        det->b_adiciona->click();
+        det->Adiciona1->trigger();
+        EXPECT_EQ(det->Q_MaoObra->state(), DataSetState::Browse);
+        det->B_Sair->click();
+    });
+    det->ConsultaRegistro(lista->q);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from vexor_man.ordem_serv_mao_obra")).toString(), maoObraAntes);
+    outroUsuario(QStringLiteral("delete from vexor.permissao_usuario"));
+
+    // With the right back, the next opening gives every control back.
+    altera(801, [&] {
+        EXPECT_TRUE(det->B_Grava->isEnabled());
+        EXPECT_TRUE(det->b_adiciona->isEnabled());
+        det->B_Sair->click();
+    });
+}
+
+// Showing the order rebinds its own header only: the edits of the contractor
+// service window it owns stay on that window's queries.
+TEST_F(OrdemServicoDetalhe, ExibicaoNaoReligaCamposDasJanelasDeServicoTerceiro)
+{
+    QList<QPair<TDBEdit *, Query *>> antes;
+    for (TDBEdit *e : det->F_Servico_Terceiro->findChildren<TDBEdit *>())
+        antes.append({e, e->dataSet()});
+    ASSERT_FALSE(antes.isEmpty());
+    altera(805, [&] {
+        for (const auto &[e, q] : antes)
+            EXPECT_EQ(e->dataSet(), q) << e->objectName().toStdString();
+        sai();
+    });
+}
+
+// An impossible date does not keep the user in the window: leaving offers to drop the changes.
+TEST_F(OrdemServicoDetalhe, DataImpossivelNaoPrendeOUsuario)
+{
+    const QString pergunta = QStringLiteral("'31/02/2025' não é uma data válida\nDeseja descartar as alterações e sair?");
+    const Value antes = coluna(801, QStringLiteral("data_abertura"));
+    altera(801, [&] {
+        digita(det->DBEdit4, QStringLiteral("4"));
+        QLineEdit *data = det->wwDBDateTimePicker1;
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, QStringLiteral("31022025"));
+        ASSERT_EQ(data->text(), QStringLiteral("31/02/2025"));
+        s->expectMessage(Kind::Confirmation, pergunta, Dialogs::No);
+        det->B_Sair->click();
+        EXPECT_TRUE(det->isVisible());
+        EXPECT_EQ(data->text(), QStringLiteral("31/02/2025")) << "staying keeps what was typed";
+        s->expectMessage(Kind::Confirmation, pergunta, Dialogs::Yes);
+        QTest::keyClick(data, Qt::Key_Escape);
+        EXPECT_FALSE(det->isVisible());
+    });
+    EXPECT_EQ(coluna(801, QStringLiteral("data_abertura")), antes);
+    EXPECT_EQ(coluna(801, QStringLiteral("sequencial_risco")).toInt(), 103);
+    EXPECT_FALSE(lista->q->updatesPending());
 }
 
 // ------------------------------------------------------------------ long texts
@@ -667,6 +772,75 @@ TEST_F(OrdemServicoDetalhe, MaoDeObraEditadaNoLugarComChecagensERegraDeDuplicida
     });
 }
 
+// A labour row being typed is not lost by "&Novo" (which saves the order and opens
+// a new one) nor by "&Sair": it is posted, or the user is asked about it.
+TEST_F(OrdemServicoDetalhe, MaoDeObraDigitadaNaoSePerdeNoNovoNemNoSair)
+{
+    const QString pergunta = QStringLiteral("Mão de obra não gravada. Deseja gravar a mão de obra?");
+    auto maoObra = [&] {
+        return scalar(QStringLiteral("select coalesce(string_agg(mao_de_obra || ' ' || to_char(tempo_estimado, 'HH24:MI'), ', '"
+                                     " order by id_ordem_serv_mao_obra), '') from vexor_man.ordem_serv_mao_obra"
+                                     " where sequencial_ordem_servico = 801"))
+            .toString();
+    };
+    const QDate hoje = QDate::currentDate();
+    auto adiciona = [&](const QString &nome, QTime tempo) {
+        det->PageControl1->setCurrentWidget(det->TabSheet8);
+        det->b_adiciona->click();
+        auto poe = [&](const QString &campo, const Value &v) {
+            det->grdMaoObra->gridModel()->setValue(det->Q_MaoObra->currentRow(), det->grdMaoObra->columnOfField(campo), v);
+        };
+        if (!nome.isEmpty())
+            poe(QStringLiteral("MAO_DE_OBRA"), nome);
+        if (tempo.isValid())
+            poe(QStringLiteral("TEMPO_ESTIMADO"), QDateTime(hoje, tempo));
+    };
+    outroUsuario(QStringLiteral("delete from vexor_man.ordem_serv_mao_obra where sequencial_ordem_servico = 801"));
+
+    altera(801, [&] {
+        adiciona(QStringLiteral("SOLDADOR"), QTime(1, 0));
+        det->B_Novo->click();
+        EXPECT_EQ(lista->q->state(), DataSetState::Insert) << "a new order is open";
+        sai();
+    });
+    EXPECT_EQ(maoObra(), QStringLiteral("SOLDADOR 01:00"));
+
+    struct Caso {
+        QString nome;
+        Dialogs::Button resposta; // Ok: no question expected
+        QString fica;
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("PINTOR"), Dialogs::Yes, QStringLiteral("SOLDADOR 01:00, PINTOR 00:30")},
+        {QStringLiteral("CALDEIREIRO"), Dialogs::No, QStringLiteral("SOLDADOR 01:00, PINTOR 00:30")},
+        {QString(), Dialogs::Ok, QStringLiteral("SOLDADOR 01:00, PINTOR 00:30")}, // added, nothing typed
+    };
+    for (const Caso &c : casos) {
+        lista->q->close();
+        lista->q->open();
+        altera(801, [&] {
+            adiciona(c.nome, c.nome.isEmpty() ? QTime() : QTime(0, 30));
+            if (c.resposta != Dialogs::Ok)
+                s->expectMessage(Kind::Confirmation, pergunta, c.resposta);
+            det->B_Sair->click();
+            EXPECT_FALSE(det->isVisible()) << c.nome.toStdString();
+        });
+        EXPECT_EQ(maoObra(), c.fica) << c.nome.toStdString();
+    }
+
+    // Cancel keeps the window open with the typed row.
+    altera(801, [&] {
+        adiciona(QStringLiteral("ELETRICISTA"), QTime(0, 15));
+        s->expectMessage(Kind::Confirmation, pergunta, Dialogs::Cancel);
+        det->B_Sair->click();
+        EXPECT_TRUE(det->isVisible());
+        EXPECT_EQ(det->Q_MaoObra->state(), DataSetState::Insert);
+        s->expectMessage(Kind::Confirmation, pergunta, Dialogs::No);
+        det->B_Sair->click();
+    });
+    outroUsuario(QStringLiteral("delete from vexor_man.ordem_serv_mao_obra where sequencial_ordem_servico = 801"));
+}
+
 TEST_F(OrdemServicoDetalhe, MaoDeObraEmOrdemNovaGravaAOrdemAntesOuNaoAdicionaSeElaForRecusada)
 {
     qlonglong chave = 0;
@@ -738,6 +912,79 @@ TEST_F(OrdemServicoDetalhe, SegundoUsuarioNaoGravaPorCimaDaAlteracaoDoPrimeiro)
     EXPECT_EQ(coluna(801, QStringLiteral("descricao_ordem_servico")).toString(), solicitacao);
     EXPECT_EQ(coluna(801, QStringLiteral("sequencial_risco")).toInt(), 104);
     outroUsuario(QStringLiteral("update vexor_man.ordem_servico set sequencial_risco = 103 where sequencial_ordem_servico = 801"));
+}
+
+// Another user changes a text while the window is open: typing into it and saving
+// must not overwrite that change, at its start or past what the list reads; a save
+// that leaves the text alone keeps the other user's text without a refusal.
+TEST_F(OrdemServicoDetalhe, TextoAlteradoPorOutroUsuarioNaoEhSobrescrito)
+{
+    struct Caso {
+        int ordem;
+        QString coluna;
+        QString mudancaDoOutro; // SQL expression over the column
+    };
+    const QList<Caso> casos = {
+        {801, QStringLiteral("descricao_ordem_servico"), QStringLiteral("'SOLICITACAO DO OUTRO'")},
+        {801, QStringLiteral("observacao"), QStringLiteral("'OBSERVACAO DO OUTRO'")},
+        {805, QStringLiteral("descricao_ordem_servico"), QStringLiteral("descricao_ordem_servico || ' DO OUTRO'")},
+        {805, QStringLiteral("observacao"), QStringLiteral("observacao || ' DO OUTRO'")},
+    };
+    for (const Caso &c : casos) {
+        const std::string onde = QStringLiteral("%1 %2").arg(c.ordem).arg(c.coluna).toStdString();
+        const QString antes = coluna(c.ordem, c.coluna).toString();
+        const QString doOutro = scalar(QStringLiteral("select %1 from vexor_man.ordem_servico where sequencial_ordem_servico = %2")
+                                           .arg(c.mudancaDoOutro)
+                                           .arg(c.ordem))
+                                    .toString();
+        const bool solicitacao = c.coluna == QLatin1String("descricao_ordem_servico");
+        altera(c.ordem, [&] {
+            outroUsuario(QStringLiteral("update vexor_man.ordem_servico set %1 = %2 where sequencial_ordem_servico = %3")
+                             .arg(c.coluna, c.mudancaDoOutro)
+                             .arg(c.ordem));
+            if (solicitacao) {
+                // The edit takes no more than the stored length: the end is retyped.
+                det->DBEdit2->setFocus();
+                det->DBEdit2->end(false);
+                for (int i = 0; i < 4; ++i)
+                    QTest::keyClick(det->DBEdit2, Qt::Key_Backspace);
+                QTest::keyClicks(det->DBEdit2, QStringLiteral(" MEU"));
+            } else {
+                det->PageControl1->setCurrentWidget(det->TabSheet3);
+                det->DBMemo1->setFocus();
+                det->DBMemo1->moveCursor(QTextCursor::End);
+                QTest::keyClicks(det->DBMemo1, QStringLiteral(" MEU"));
+            }
+            s->expectMessage(Kind::Error, Alterado, Dialogs::Ok);
+            det->B_Grava->click();
+            EXPECT_TRUE(det->isVisible()) << onde;
+            s->expectMessage(Kind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"), Dialogs::No);
+            det->B_Sair->click();
+        });
+        EXPECT_EQ(coluna(c.ordem, c.coluna).toString(), doOutro) << onde;
+
+        // Saving another field over the other user's text keeps it, without a refusal.
+        outroUsuario(QStringLiteral("update vexor_man.ordem_servico set %1 = '%2' where sequencial_ordem_servico = %3")
+                         .arg(c.coluna, QString(antes).replace(QLatin1Char('\''), QStringLiteral("''")))
+                         .arg(c.ordem));
+        altera(c.ordem, [&] {
+            outroUsuario(QStringLiteral("update vexor_man.ordem_servico set %1 = %2 where sequencial_ordem_servico = %3")
+                             .arg(c.coluna, c.mudancaDoOutro)
+                             .arg(c.ordem));
+            digita(det->DBEdit4, QStringLiteral("4"));
+            det->B_Grava->click();
+            EXPECT_FALSE(det->isVisible()) << onde;
+        });
+        EXPECT_EQ(coluna(c.ordem, c.coluna).toString(), doOutro) << onde;
+        EXPECT_EQ(coluna(c.ordem, QStringLiteral("sequencial_risco")).toInt(), 104) << onde;
+        outroUsuario(QStringLiteral("update vexor_man.ordem_servico set %1 = '%2', sequencial_risco = %4"
+                                    " where sequencial_ordem_servico = %3")
+                         .arg(c.coluna, QString(antes).replace(QLatin1Char('\''), QStringLiteral("''")))
+                         .arg(c.ordem)
+                         .arg(c.ordem == 801 ? QStringLiteral("103") : QStringLiteral("null")));
+        lista->q->close();
+        lista->q->open();
+    }
 }
 
 } // namespace

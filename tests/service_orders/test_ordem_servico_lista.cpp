@@ -2,9 +2,11 @@
 #include "Database.h"
 #include "FixtureOrdemLista.h"
 #include "Query.h"
+#include "Rotinas.h"
 #include "ScriptedDialogs.h"
 #include "TNumEdit.h"
 #include "TestDatabase.h"
+#include "TrabalhoLongo.h"
 #include "U_Ordem_Servico.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -181,6 +184,95 @@ TEST_F(ListaOrdens, PrimeiraExibicaoListaNovasEAbertasDeTodasEmpresasNosUltimos3
     dialogs->verifyAllConsumed();
 }
 
+TEST_F(ListaOrdens, OrdemSemSolicitanteProvidenciaSegurancaRiscoEPrioridadeTambemELocalizada)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, QStringLiteral("Completa")},
+                  {102, QStringLiteral("N"), 2, 1, QStringLiteral("Sem os códigos")},
+                  {103, QStringLiteral("A"), 1, 1, QStringLiteral("Empresa sem parâmetros de materiais")}});
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_man.ordem_servico set codigo_funcionario = null, sequencial_providencia = null,"
+        " sequencial_seguranca = null, sequencial_risco = null, sequencial_prioridade = null"
+        " where sequencial_ordem_servico = 102;"
+        "delete from vexor_mat.parametro_materiais where codigo_empresa = 1;"));
+    TF_Ordem_Servico *w = abre();
+    escolheEmpresa(0);
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 102, 103}));
+    vaiPara(102);
+    for (const char *campo : {"NOME_FUNCIONARIO", "CODIGO_PROVIDENCIA", "DESCRICAO_SEGURANCA", "CODIGO_RISCO",
+                              "DESCRICAO_PRIORIDADE"})
+        EXPECT_TRUE(q().fieldByName(QString::fromLatin1(campo)).isNull()) << campo;
+    EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(), QStringLiteral("Nova"));
+    vaiPara(103);
+    EXPECT_TRUE(q().fieldByName(QStringLiteral("TP_MOV_OS_MANUT_INDUSTRIAL")).isNull());
+    TestDatabase::instance().exec(QStringLiteral(
+        "insert into vexor_mat.parametro_materiais (codigo_empresa, tp_mov_os_manut_industrial) values (1, 2);"));
+}
+
+TEST_F(ListaOrdens, MaoDeObraListadaAcompanhaAsMudancasDasLinhas)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, "Com mão de obra", true, false,
+                   {QStringLiteral("01:00"), QStringLiteral("00:30")}},
+                  {102, QStringLiteral("A"), 2, 1, "Sem mão de obra"}});
+    // Labour added, changed, moved between orders and deleted after the orders exist.
+    TestDatabase::instance().exec(QStringLiteral(
+        "insert into vexor_man.ordem_serv_mao_obra (sequencial_ordem_servico, mao_de_obra, tempo_estimado)"
+        " values (102, 'SOLDADOR', date '2024-01-01' + time '02:15'), (102, 'PINTOR', null);"
+        "update vexor_man.ordem_serv_mao_obra set tempo_estimado = date '2024-01-01' + time '03:00'"
+        " where mao_de_obra = 'MECANICO 1';"
+        "update vexor_man.ordem_serv_mao_obra set sequencial_ordem_servico = 101 where mao_de_obra = 'PINTOR';"
+        "delete from vexor_man.ordem_serv_mao_obra where mao_de_obra = 'MECANICO 2';"));
+    TF_Ordem_Servico *w = abre();
+    escolheEmpresa(0);
+    w->B_Filtro->click();
+    for (int os : {101, 102}) {
+        vaiPara(os);
+        EXPECT_EQ(q().fieldByName(QStringLiteral("MAO_OBRA")).asString(),
+                  doBanco(QStringLiteral("select vexor_man_pkg_ordem_servico.concatena_mao_obra(%1)").arg(os)));
+    }
+    vaiPara(101);
+    EXPECT_EQ(q().fieldByName(QStringLiteral("MAO_OBRA")).asString(), QStringLiteral("MECANICO 1 03:00, PINTOR"));
+    EXPECT_EQ(q().fieldByName(QStringLiteral("TEMPO_ESTIMADO")).asInteger(), 180);
+    vaiPara(102);
+    EXPECT_EQ(q().fieldByName(QStringLiteral("TEMPO_ESTIMADO")).asInteger(), 135);
+}
+
+TEST_F(ListaOrdens, LocalizarCanceladoDeixaAListaComoEstava)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1}, {102, QStringLiteral("E"), 2, 1}});
+    TF_Ordem_Servico *w = abre();
+    const QList<int> antes = sequenciais();
+    const QString sqlAntes = q().sqlText();
+    ASSERT_EQ(antes, (QList<int>{101}));
+    // Another user holds the orders table: the search waits on the server until cancelled.
+    PGconn *outro = TestDatabase::instance().connect();
+    valorSql(outro, QStringLiteral("begin"));
+    valorSql(outro, QStringLiteral("lock table vexor_man.ordem_servico in access exclusive mode"));
+    QString texto;
+    dialogs->onProgress([&](QDialog *p) {
+        texto = p->findChild<QLabel *>(QStringLiteral("L_Progresso"))->text();
+        p->findChild<QPushButton *>(QStringLiteral("B_Cancelar"))->click();
+    });
+    todasSituacoes(true);
+    escolheEmpresa(0);
+    w->B_Filtro->click();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Aguardando o servidor"))) << texto.toStdString();
+    EXPECT_FALSE(TrabalhoLongo::emAndamento());
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << "cancelling is silent";
+    EXPECT_EQ(sequenciais(), antes);
+    EXPECT_EQ(q().sqlText(), sqlAntes);
+    EXPECT_EQ(doBanco(QStringLiteral("select string_agg(caracter, ',' order by caracter) from vexor.clausula_in"
+                                     " where chave = 1")),
+              QStringLiteral("A,N"));
+    valorSql(outro, QStringLiteral("rollback"));
+    PQfinish(outro);
+
+    // Nothing stuck: the same search runs now.
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 102}));
+    dialogs->verifyAllConsumed();
+}
+
 // ---- column filter ----------------------------------------------------------------------
 
 TEST_F(ListaOrdens, SemSituacaoMarcadaListaVaziaMesmoComFiltroDeColuna)
@@ -275,6 +367,13 @@ TEST_F(ListaOrdens, TimerIntervaloLigaDesligaEAgeSoComJanelaAtiva)
     outra.hide();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Timer1Timer();
+    EXPECT_EQ(sequenciais(), (QList<int>{101, 103}));
+
+    // A printout leaves order keys under value list 1: the next tick lists the same
+    // situations as the last search all the same.
+    ApagaClausulaIn(1);
+    GravaClausulaIn(1, QList<double>{101, 103});
     w->Timer1Timer();
     EXPECT_EQ(sequenciais(), (QList<int>{101, 103}));
 

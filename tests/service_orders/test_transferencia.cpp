@@ -348,6 +348,41 @@ TEST_F(Transferencia, TrocaObjetosCustoPaisFilhosERecomendacoesNumaTransacao)
               QStringLiteral("0"));
 }
 
+// The replacement's code typed and "&Sair" (or Alt+S) pressed at once: the field is
+// left first, so the new half is loaded and B keeps the recommendations it showed.
+TEST_F(Transferencia, SairLogoAposDigitarOSubstitutoCarregaAMetadeNova)
+{
+    ordemCom(QStringLiteral("CTE-A"));
+    const bool ok = mostra([&](TF_Transferencia_Objeto_Custo *w) {
+        // Alt+S is the button's own shortcut: it clicks it without moving the focus either.
+        EXPECT_EQ(w->SpeedButton1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+        digita(w->ed_Atual_Objeto_Custo_Novo, QStringLiteral("900"), w->ed_Novo_Equipamento_Novo);
+        QTest::keyClicks(w->ed_Novo_Equipamento_Novo, QStringLiteral("CTE-B"));
+        ASSERT_EQ(QApplication::focusWidget(), w->ed_Novo_Equipamento_Novo);
+        s->expectMessage(Kind::Confirmation, QStringLiteral("Confirma Transferência do Equipamento?"), Dialogs::Yes);
+        w->SpeedButton1->click();
+        EXPECT_EQ(w->lb_Novo_Equipamento_Novo->text(), QStringLiteral("BOMBA B"));
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(recomendacoes(QStringLiteral("CTE-B")), QStringLiteral("1:1,1,1,1"));
+    EXPECT_EQ(lugar(QStringLiteral("CTE-B")), QStringLiteral("100|CTE-P1|CTE-A1,CTE-A2"));
+}
+
+TEST_F(Transferencia, OrdemSemEquipamentoEhRecusadaAntesDaPergunta)
+{
+    ordemCom(QStringLiteral("NENHUM"));
+    const QString antes = foto();
+    const bool ok = mostra([&](TF_Transferencia_Objeto_Custo *w) {
+        preenche(w, QStringLiteral("900"), QStringLiteral("CTE-B"));
+        w->SpeedButton1->click();
+        EXPECT_TRUE(w->isVisible());
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(erros, QStringList{QStringLiteral("A Ordem de Serviço não tem equipamento: não há o que transferir!")});
+    EXPECT_EQ(foto(), antes);
+}
+
 TEST_F(Transferencia, EquipamentosSemPaiTrocamOQueTem)
 {
     struct Caso {

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include "Errors.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -47,6 +49,19 @@ void ScriptedDialogs::onModal(const QString &windowName, std::function<void(QDia
     m_modals[windowName].append({std::move(script), times});
 }
 
+void ScriptedDialogs::onProgress(std::function<void(QDialog *)> script)
+{
+    m_progressScripts.append(std::move(script));
+}
+
+void ScriptedDialogs::showProgress(QDialog *window)
+{
+    m_progressShown << window->objectName();
+    window->show();
+    if (!m_progressScripts.isEmpty())
+        m_progressScripts.takeFirst()(window);
+}
+
 void ScriptedDialogs::expectSaveFileName(const QString &answer)
 {
     m_saveNames.append(answer);
@@ -70,6 +85,8 @@ void ScriptedDialogs::verifyAllConsumed()
         for (const ModalScript &m : it.value())
             if (m.times > 0)
                 ADD_FAILURE() << "modal window never shown: " << s(it.key());
+    if (!m_progressScripts.isEmpty())
+        ADD_FAILURE() << "progress window never shown";
     for (const QString &n : std::as_const(m_saveNames))
         ADD_FAILURE() << "save file choice never made: \"" << s(n) << "\"";
     for (const QString &n : std::as_const(m_openNames))
@@ -176,4 +193,18 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const Q
         return {};
     }
     return m_openNames.takeFirst();
+}
+
+void ScriptedDialogs::openFile(const QString &path)
+{
+    if (!m_openFailure.isEmpty())
+        throw Exception(m_openFailure);
+    m_opened << path;
+}
+
+void ScriptedDialogs::printFile(const QString &path)
+{
+    if (!m_printFailure.isEmpty())
+        throw Exception(m_printFailure);
+    m_printed << path;
 }

@@ -47,6 +47,11 @@ public:
     // Runs script for the next `times` modal showings of the window named
     // windowName (its objectName); times < 0 for any number of showings.
     void onModal(const QString &windowName, std::function<void(QDialog *)> script, int times = 1);
+    // Runs script when the progress window of long work shows (to press "Cancelar", say),
+    // while the work goes on. Progress windows without a script are only recorded.
+    void onProgress(std::function<void(QDialog *)> script);
+    QStringList progressShown() const { return m_progressShown; }
+    void showProgress(QDialog *window) override;
     // The answer to the next save / open choice; an empty name is Cancel.
     void expectSaveFileName(const QString &answer);
     void expectOpenFileName(const QString &answer);
@@ -72,8 +77,12 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &defaultSuffix) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
-    void openFile(const QString &path) override { m_opened << path; }
-    void printFile(const QString &path) override { m_printed << path; }
+    void openFile(const QString &path) override;
+    void printFile(const QString &path) override;
+    // From now on opening (printing) a file fails with `reason`, as when the desktop has
+    // no program for it (the spooler refuses it); an empty reason makes it work again.
+    void failOpenFiles(const QString &reason) { m_openFailure = reason; }
+    void failPrintFiles(const QString &reason) { m_printFailure = reason; }
     void setClipboardText(const QString &text) override { m_clipboard = text; }
     void beep() override { ++m_beeps; }
 
@@ -90,6 +99,8 @@ private:
     };
     QList<ExpectedMessage> m_messages;
     QMap<QString, QList<ModalScript>> m_modals;
+    QList<std::function<void(QDialog *)>> m_progressScripts;
+    QStringList m_progressShown;
     QStringList m_saveNames, m_openNames;
     QList<QPair<QString, bool>> m_inputs;
 
@@ -97,5 +108,6 @@ private:
     QList<FileRequest> m_fileRequests;
     QStringList m_opened, m_printed, m_modalsShown;
     QString m_clipboard;
+    QString m_openFailure, m_printFailure;
     int m_beeps = 0;
 };
