@@ -148,7 +148,8 @@ Cenario ficha()
                                .arg(int(det->MainTable->state()))
                                .arg(int(det->Q_MaoObra->state()));
                 det->PageControl1->setCurrentWidget(det->TabSheet3);
-                r.mantido = det->DBEdit1->text() == numero && det->DBEdit2->text() == desc
+                // The number is shown in its display format (leading zeros) once the edit is left.
+                r.mantido = det->DBEdit1->text().toLongLong() == numero.toLongLong() && det->DBEdit2->text() == desc
                             && det->DBMemo1->toPlainText() == obs;
                 if (!r.mantido)
                     r.estado += QStringLiteral(" number '%1', request %2 chars, observation %3 chars")

@@ -287,6 +287,8 @@ QVector<Oid> Database::paramOids(const QString &sql, const QVector<Value> &param
         // The server chose text: either the context wants text (`nome = :x`) or
         // it had none (`select :x`). Only the latter accepts the value's type.
         ResultPtr described(PQdescribePrepared(c, ""));
+        if (described && PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            described.reset(); // the session ended in between: the statement itself will say so
         QVector<Oid> wanted = zeros;
         bool any = false;
         for (int i = 0; i < n; ++i) {

@@ -35,6 +35,15 @@ public:
         std::memcpy(&v, b, sizeof v);
         return v;
     }
+    qint64 inteiro()
+    {
+        qint64 v = 0;
+        unsigned char b[sizeof v] = {};
+        for (unsigned char &x : b)
+            x = byte();
+        std::memcpy(&v, b, sizeof v);
+        return v;
+    }
     QString texto(size_t maximo = 255)
     {
         const size_t n = std::min<size_t>(byte() % (maximo + 1), m_n - std::min(m_i, m_n));

@@ -28,7 +28,7 @@ void escreve(W &w, Leitor l)
         case 1: w.writeString(linha, coluna, l.texto(1000)); break;
         case 2: w.writeNumber(linha, coluna, l.numero(), l.texto(20)); break;
         case 3: {
-            const qint64 ms = qint64(l.numero());
+            const qint64 ms = l.inteiro();
             w.writeDateTime(linha, coluna, QDateTime::fromMSecsSinceEpoch(ms), l.byte() & 1);
             break;
         }
