@@ -184,10 +184,10 @@ Cenario transferencia()
     c.foto = [](PGconn *p) {
         return valor(p, QStringLiteral(
                             "select (select string_agg(sequencial_objeto_industria || ':' || coalesce(codigo_objeto_custo::text, '')"
-                            "                          || ':' || coalesce(sequencial_objeto_pai::text, ''), ',' order by 1)"
+                            "                          || ':' || coalesce(sequencial_objeto_pai::text, ''), ',' order by sequencial_objeto_industria)"
                             "          from vexor_man.objeto_industria) || ' / ' ||"
                             "       coalesce((select string_agg(concat_ws(':', sequencial_objeto_industria, sequencial_seguranca,"
-                            "                 sequencial_providencia, sequencial_prioridade, sequencial_risco), ',' order by 1)"
+                            "                 sequencial_providencia, sequencial_prioridade, sequencial_risco), ',' order by sequencial_objeto_industria)"
                             "          from vexor_man.recomendacoes), '')"));
     };
     c.executa = [](int, Usuario &u, const Arma &arma) {
