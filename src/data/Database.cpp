@@ -27,6 +27,10 @@ QString field(const PGresult *r, int code)
 
 constexpr Oid TextOid = 25;
 
+const QString lostMessage = QStringLiteral(
+    "A conexão com o banco de dados foi perdida durante a operação. Entre no sistema novamente e confira "
+    "se o que foi feito está gravado.");
+
 // Parameter arrays for libpq; keeps the encoded texts alive.
 struct Encoded {
     QVector<QByteArray> texts;
@@ -202,6 +206,8 @@ bool Database::inTransaction() const
 void Database::throwConnectionError(const QString &what) const
 {
     const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        throw EDatabaseError(lostMessage, message.simplified(), QStringLiteral("08006"));
     throw EDatabaseError(message.isEmpty() ? what : message);
 }
 
@@ -222,9 +228,17 @@ void Database::checkResult(PGresult *r) const
         message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    const QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
-    const QString state = field(r, PG_DIAG_SQLSTATE);
+    QString detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    QString state = field(r, PG_DIAG_SQLSTATE);
     PQclear(r);
+    if (PQstatus(m_conn) == CONNECTION_BAD) {
+        // The session ended (terminated, server restarted, network gone): say so in
+        // the user's words; the library's text stays for the technical information.
+        detail = message.simplified();
+        message = lostMessage;
+        if (state.isEmpty())
+            state = QStringLiteral("08006");
+    }
     throw EDatabaseError(message, detail, state);
 }
 
@@ -286,6 +300,8 @@ QVector<Oid> Database::paramOids(const QString &sql, const QVector<Value> &param
         ResultPtr described(!waitHook() ? PQdescribePrepared(c, "")
                             : PQsendDescribePrepared(c, "") ? awaitResult(c)
                                                              : nullptr);
+        if (described && PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            described.reset(); // the session ended in between: the statement itself will say so
         QVector<Oid> wanted = zeros;
         bool any = false;
         for (int i = 0; i < n; ++i) {

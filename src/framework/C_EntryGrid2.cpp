@@ -87,6 +87,7 @@ void TF_EntryGrid2::filtra(bool oculto, const QString *condicao)
         ULTIMA_CONDICAO_EXTRA = dialogo.CONDICAO_EXTRA;
 
     WaitCursor espera;
+    const Params paramsAntigos = MainTableFiltro->params();
     MainTableFiltro->close();
     MainTableFiltro->setSqlText(sqlNovo);
     for (const TF_FiltroGlobal::Parametro &p : std::as_const(dialogo.ParametersValues))
@@ -95,7 +96,21 @@ void TF_EntryGrid2::filtra(bool oculto, const QString *condicao)
             alvo->setValue(p.Valor);
         }
     // The criterion is the user's text: the statement runs read-only.
-    SqlText::openReadOnly(*MainTableFiltro);
+    try {
+        SqlText::openReadOnly(*MainTableFiltro);
+    } catch (const SqlText::EFilterTimeout &) {
+        // A runaway criterion: the list shows again what it showed before, and the
+        // criterion stays in the dialog to be narrowed.
+        MainTableFiltro->close();
+        MainTableFiltro->setSqlText(sqlAntigo);
+        for (const Param &p : paramsAntigos)
+            if (Param *alvo = MainTableFiltro->params().find(p.name())) {
+                alvo->setDataType(p.dataType());
+                alvo->setValue(p.value());
+            }
+        SqlText::openReadOnly(*MainTableFiltro);
+        throw;
+    }
 }
 
 void TF_EntryGrid2::B_PrintClick()

@@ -360,11 +360,15 @@ bool TF_FiltroGlobal2::aplica()
         m_main->setSql(novas + ordenacao);
         defineParametros(m_main);
         SqlText::openReadOnly(*m_main);
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
         m_main->close();
         m_main->setSql(antigas);
         defineParametros(m_main);
-        falhou();
+        // A criterion that ran too long is no error of writing: say what happened.
+        if (dynamic_cast<const SqlText::EFilterTimeout *>(&e))
+            Dialogs::error(this, e.message());
+        else
+            falhou();
         m_main->open();
         return false;
     }

@@ -3,7 +3,9 @@
 #include "Database.h"
 #include "Errors.h"
 #include "Query.h"
+#include "Settings.h"
 
+#include <QLocale>
 #include <QSet>
 
 namespace SqlText {
@@ -144,13 +146,24 @@ void checkCriterion(const QString &c)
         checkWord(word);
 }
 
+double filterTimeoutSeconds()
+{
+    bool ok = false;
+    const double s = Settings::value(QStringLiteral("filter_timeout")).trimmed().toDouble(&ok);
+    return ok && s >= 0 ? s : 30;
+}
+
 ReadOnlyScope::ReadOnlyScope(Database *db) : m_db(db)
 {
+    // Rolled back with the scope, like the read-only mode.
+    const QString limite =
+        QStringLiteral("SET LOCAL statement_timeout = %1").arg(qRound64(filterTimeoutSeconds() * 1000));
     if (db->inTransaction()) {
         db->exec(QStringLiteral("SAVEPOINT somente_leitura"));
         m_savepoint = true;
         try {
             db->exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+            db->exec(limite);
         } catch (...) {
             db->exec(QStringLiteral("ROLLBACK TO SAVEPOINT somente_leitura"));
             db->exec(QStringLiteral("RELEASE SAVEPOINT somente_leitura"));
@@ -158,6 +171,12 @@ ReadOnlyScope::ReadOnlyScope(Database *db) : m_db(db)
         }
     } else {
         db->exec(QStringLiteral("START TRANSACTION READ ONLY"));
+        try {
+            db->exec(limite);
+        } catch (...) {
+            db->exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
     }
 }
 
@@ -178,7 +197,16 @@ ReadOnlyScope::~ReadOnlyScope()
 
 void openReadOnly(Query &query)
 {
-    ReadOnlyScope scope(query.database());
-    query.open();
+    try {
+        ReadOnlyScope scope(query.database());
+        query.open();
+    } catch (const EDatabaseError &e) {
+        if (e.sqlState() != QLatin1String("57014"))
+            throw;
+        throw EFilterTimeout(QStringLiteral("A consulta passou de %1 segundos e foi interrompida. "
+                                            "Restrinja o critério de seleção e tente de novo.")
+                                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(filterTimeoutSeconds())),
+                             e.message(), e.sqlState());
+    }
 }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Errors.h"
 #include "Param.h"
 
 #include <QDate>
@@ -38,9 +39,20 @@ std::optional<QString> criterionValue(FieldType type, const QString &value);
 // that writes or changes the schema.
 void checkCriterion(const QString &criterion);
 
+// Seconds a statement with user criteria may run before the server stops it: the
+// setting "filter_timeout" (MAINT_FILTER_TIMEOUT), 30 when unset; 0 for no limit.
+double filterTimeoutSeconds();
+
+// A statement with user criteria ran past filterTimeoutSeconds() and was stopped.
+class EFilterTimeout : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Runs what it guards in a read-only transaction (or a read-only savepoint when a
 // transaction is already open), and always rolls it back: a criterion that calls
-// a writing function fails and leaves nothing behind.
+// a writing function fails and leaves nothing behind. Statements inside run under
+// the filter time limit, so a runaway criterion cannot hang the session.
 class ReadOnlyScope {
 public:
     explicit ReadOnlyScope(Database *db);
@@ -54,6 +66,7 @@ private:
 };
 
 // Opens a query whose text carries user criteria, read-only. All rows are read on
-// open, so the transaction can end right after it.
+// open, so the transaction can end right after it. Past the time limit it throws
+// EFilterTimeout with a message for the user.
 void openReadOnly(Query &query);
 }

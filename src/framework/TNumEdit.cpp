@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 #include <QStyleOptionFrame>
 
 #include <utility>
@@ -41,7 +42,8 @@ double TNumEdit::valueOfText(const QString &text)
     if (kept.isEmpty() || kept == QLatin1String("."))
         kept = QStringLiteral("0");
     const double v = QString(kept).prepend(QLatin1Char('0')).toDouble();
-    if (v == 0)
+    // More digits than a double holds read as infinity: no number, like other text that is none.
+    if (v == 0 || !std::isfinite(v))
         return 0;
     return text.startsWith(QLatin1Char('-')) ? -v : v;
 }

@@ -182,6 +182,11 @@ double ProximoSequencial(const QString &sequencia)
         q.setSql({QStringLiteral("SELECT nextval('") + nome + QStringLiteral("') SEQUENCIAL FROM DUAL")});
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const EDatabaseError &e) {
+        // A lost session is no missing sequence: the user must hear that the connection is gone.
+        if (e.sqlState().startsWith(QLatin1String("08")) || e.sqlState().startsWith(QLatin1String("57P")))
+            throw;
+        throw Exception(mensagem);
     } catch (...) {
         throw Exception(mensagem);
     }

@@ -136,6 +136,32 @@ TEST_F(DatabaseTest, TransactionsCommitAndRollBack)
     EXPECT_EQ(scalar("select count(*) from t_tx").toLongLong(), 1);
 }
 
+TEST_F(DatabaseTest, ALostSessionSaysSoInTheUsersWordsAndWritesNothing)
+{
+    run("create table t_perdida (id int primary key)");
+    const QString pid = scalar("select pg_backend_pid()").toString();
+    db->startTransaction();
+    run("insert into t_perdida values (1)");
+    // Another connection ends this session in the middle of its transaction.
+    PGconn *outra = TestDatabase::instance().connect();
+    EXPECT_EQ(valorSql(outra, QStringLiteral("select pg_terminate_backend(%1)").arg(pid)), QStringLiteral("t"));
+    const QString perdida = QStringLiteral("A conexão com o banco de dados foi perdida durante a operação. "
+                                           "Entre no sistema novamente e confira se o que foi feito está gravado.");
+    for (const char *sql : {"insert into t_perdida values (2)", "select 1"}) {
+        try {
+            run(sql);
+            ADD_FAILURE() << sql;
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), perdida) << sql;
+            EXPECT_FALSE(e.detail().isEmpty()) << sql; // the library's own words, for the technical information
+            EXPECT_FALSE(e.sqlState().isEmpty()) << sql;
+        }
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(valorSql(outra, QStringLiteral("select count(*) from t_perdida")), QStringLiteral("0"));
+    PQfinish(outra);
+}
+
 TEST_F(DatabaseTest, CloseDataSetsClosesTheQueriesOfTheConnection)
 {
     Query a, b;

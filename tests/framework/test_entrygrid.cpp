@@ -187,6 +187,37 @@ TEST_F(ListaTest, FilterDialogReopensOnlyWhenTheStatementChanged)
     EXPECT_FALSE(db->inTransaction());
 }
 
+TEST_F(ListaTest, ARunawayFilterEndsWithAClearMessageAndTheListStaysUsable)
+{
+    TF_Registro w;
+    w.show();
+    auto filtraCom = [&](const QString &criterio) {
+        dialogs->onModal(QStringLiteral("F_FiltroGlobal"), [&, criterio](QDialog *d) {
+            auto *f = static_cast<TF_FiltroGlobal *>(d);
+            f->MemoWhere->setPlainText(criterio);
+            f->B_OK->click();
+        });
+        clica(&w, "B_Filtro");
+    };
+    filtraCom(QStringLiteral("codigo > 1"));
+    ASSERT_EQ(codigos(w.Q_Registro), QList<int>({2, 3}));
+
+    qputenv("MAINT_FILTER_TIMEOUT", "0.3");
+    dialogs->expectMessage(Dialogs::Kind::Error,
+                           QStringLiteral("A consulta passou de 0,3 segundos e foi interrompida. "
+                                          "Restrinja o critério de seleção e tente de novo."),
+                           Dialogs::Ok);
+    filtraCom(QStringLiteral("codigo = 1 or exists (select 1 from pg_sleep(30))"));
+    qunsetenv("MAINT_FILTER_TIMEOUT");
+    // The rows listed before are back; the criterion waits in the dialog to be narrowed.
+    EXPECT_TRUE(w.Q_Registro->active());
+    EXPECT_EQ(codigos(w.Q_Registro), QList<int>({2, 3}));
+    EXPECT_EQ(w.GetCriterioFiltro(), QStringLiteral("codigo = 1 or exists (select 1 from pg_sleep(30))"));
+    EXPECT_FALSE(db->inTransaction());
+    filtraCom(QStringLiteral("codigo = 3"));
+    EXPECT_EQ(codigos(w.Q_Registro), QList<int>({3}));
+}
+
 TEST_F(ListaTest, RefreshingTheCurrentRowReadsTheServerWithoutMarkingItChanged)
 {
     TF_Registro w;

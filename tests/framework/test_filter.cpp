@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -295,6 +296,47 @@ TEST_F(FiltroGlobal, InsideAnOpenTransactionOnlyTheFilterIsReadOnly)
     EXPECT_EQ(count(QStringLiteral("fd_log")), 0);
 }
 
+// A short filter time limit for one test.
+struct LimiteDoFiltro {
+    explicit LimiteDoFiltro(const char *segundos) { qputenv("MAINT_FILTER_TIMEOUT", segundos); }
+    ~LimiteDoFiltro() { qunsetenv("MAINT_FILTER_TIMEOUT"); }
+};
+
+const QString Interrompida = QStringLiteral(
+    "A consulta passou de 0,3 segundos e foi interrompida. Restrinja o critério de seleção e tente de novo.");
+
+TEST_F(FiltroGlobal, ARunawayCriterionIsStoppedAtTheTimeLimitAndTheSessionGoesOn)
+{
+    LimiteDoFiltro limite("0.3");
+    // The test statement does not evaluate the criterion on any row, so it passes.
+    dlg->MemoWhere->setPlainText(QStringLiteral("codigo = 1 or exists (select 1 from pg_sleep(30))"));
+    const QString lento = dlg->Filtro(lista.get(), true);
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        aplica(lento);
+        ADD_FAILURE() << "the runaway criterion was not stopped";
+    } catch (const SqlText::EFilterTimeout &e) {
+        EXPECT_EQ(e.message(), Interrompida);
+    }
+    EXPECT_LT(relogio.elapsed(), 10000);
+    EXPECT_FALSE(db->inTransaction());
+    // The limit belonged to the filter: a longer statement of the session runs, and so does the next filter.
+    EXPECT_NO_THROW(db->exec(QStringLiteral("select pg_sleep(0.5)")));
+    dlg->MemoWhere->setPlainText(QStringLiteral("codigo = 2"));
+    EXPECT_EQ(aplica(dlg->Filtro(lista.get(), true)), QStringList{"2"});
+
+    // Inside the caller's transaction only the filter's savepoint ends; the
+    // transaction goes on, without the limit and with its own row.
+    db->startTransaction();
+    db->exec(QStringLiteral("insert into fd_log values (7)"));
+    EXPECT_THROW(aplica(lento), SqlText::EFilterTimeout);
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_NO_THROW(db->exec(QStringLiteral("select pg_sleep(0.5)")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from fd_log")).toLongLong(), 1);
+    db->rollback();
+}
+
 // ---------------------------------------------------------------- table of conditions
 
 class FiltroGlobal2 : public SearchFixture {
@@ -436,6 +478,22 @@ TEST_F(FiltroGlobal2, BadCriteriaAreReportedAndLeaveTheListAsItWas)
     dlg->Filtro(lista.get());
     EXPECT_FALSE(dlg->OK);
     EXPECT_EQ(lista->sql(), aplicado);
+}
+
+TEST_F(FiltroGlobal2, ARunawayCriterionIsReportedAsSuchAndLeavesTheListAsItWas)
+{
+    linhas({{"E", "codigo", "IGUAL", "1", ""}});
+    ASSERT_TRUE(filtra());
+    const QStringList aplicado = lista->sql();
+
+    LimiteDoFiltro limite("0.3");
+    linhas({{"E", "codigo", "DENTRO", "select 1 from pg_sleep(30)", ""}});
+    s->expectMessage(Dialogs::Kind::Error, Interrompida, Dialogs::Ok);
+    EXPECT_FALSE(filtra());
+    EXPECT_EQ(lista->sql(), aplicado);
+    EXPECT_TRUE(lista->active());
+    EXPECT_EQ(column(*lista, QStringLiteral("codigo")), QStringList{"1"});
+    EXPECT_FALSE(db->inTransaction());
 }
 
 TEST_F(FiltroGlobal2, EditingRowsThroughTheControls)

@@ -176,6 +176,17 @@ TEST_F(Rotinas, ProximoSequencial)
             EXPECT_EQ(e.message(), f.mensagem);
         }
     }
+
+    // A session that ended is no missing sequence: the user hears the connection is gone.
+    PGconn *outra = TestDatabase::instance().connect();
+    valorSql(outra, QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(conexao())));
+    PQfinish(outra);
+    try {
+        ProximoSequencial("vexor_mat.sq_endereco_almoxarifado");
+        ADD_FAILURE() << "no error on a lost session";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("A conexão com o banco de dados foi perdida"))) << e.message().toStdString();
+    }
 }
 
 TEST_F(Rotinas, GravaClausulaInChoosesTheColumnByType)

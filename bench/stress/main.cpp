@@ -1,0 +1,62 @@
+// The reliability run: concurrent editors (with the conflict check, then a control
+// run without it) and killed sessions, against a database holding only the schema.
+//
+//     maint_stress all --host SOCK --port PORT --dbname DB [--sessions 20] [--edits 500]
+//                  [--control-edits 100] [--saves 200] [--seed N] [--restart-cmd CMD]
+//     maint_stress editors|control|killed ...   one part only (the fixture must be loaded)
+//
+// Prints its figures; exits non-zero when an invariant broke.
+#include "Editores.h"
+#include "Sessao.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <cstdio>
+
+using namespace Stress;
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto opcao = [&](const QString &nome, const QString &padrao = {}) {
+        const qsizetype i = args.indexOf(nome);
+        return i > 0 && i + 1 < args.size() ? args[i + 1] : padrao;
+    };
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: maint_stress all|editors|control|killed|editor --host H --port P --dbname D ...\n");
+        return 2;
+    }
+    const QString verbo = args[1];
+    Servidor s{opcao(QStringLiteral("--host")), opcao(QStringLiteral("--port"), QStringLiteral("5432")),
+               opcao(QStringLiteral("--dbname")), opcao(QStringLiteral("--restart-cmd"))};
+    const int sessoes = opcao(QStringLiteral("--sessions"), QStringLiteral("20")).toInt();
+    const int edicoes = opcao(QStringLiteral("--edits"), QStringLiteral("500")).toInt();
+    const int controle = opcao(QStringLiteral("--control-edits"), QStringLiteral("100")).toInt();
+    const int salvamentos = opcao(QStringLiteral("--saves"), QStringLiteral("200")).toInt();
+    const unsigned semente =
+        opcao(QStringLiteral("--seed"), QString::number(QDateTime::currentMSecsSinceEpoch() % 100000)).toUInt();
+    try {
+        if (verbo == QLatin1String("editor"))
+            return editor(s, opcao(QStringLiteral("--id")).toInt(), edicoes, args.contains(QStringLiteral("--no-check")));
+        if (verbo == QLatin1String("all")) {
+            PGconn *c = conecta(s);
+            executa(c, sqlFixture());
+            PQfinish(c);
+        }
+        int falhas = 0;
+        if (verbo == QLatin1String("all") || verbo == QLatin1String("editors"))
+            falhas += editores(s, app.applicationFilePath(), sessoes, edicoes, false);
+        if (verbo == QLatin1String("all") || verbo == QLatin1String("control"))
+            falhas += editores(s, app.applicationFilePath(), sessoes, controle, true);
+        if (verbo == QLatin1String("all") || verbo == QLatin1String("killed"))
+            falhas += quedas(s, salvamentos, semente);
+        std::printf("stress: %s\n", falhas ? "FAILED" : "all invariants held");
+        return falhas ? 1 : 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "stress: %s\n", e.what());
+        return 1;
+    }
+}
