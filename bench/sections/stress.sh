@@ -7,7 +7,7 @@ bench_extra_stress() {
     echo "bench: $exe not built, section skipped"
     return 0
   fi
-  out=$("$ROOT/bench/stress/run" "$BUILD" --seed 4242 2>&1) || rc=$?
+  out=$("$ROOT/bench/stress/run" "$BUILD" --seed 4242 2>/dev/null | grep -v "^  *$") || rc=$?
   sections+=("## Stress
 
 \`./run stress\` (\`bench/stress/maint_stress\` on a throwaway cluster of its own; exits
@@ -22,7 +22,7 @@ non-zero when an invariant breaks).
 - **Control run**: the same with the conflict check switched off (20 × 100 edits); it
   must lose updates, or the run above could not fail.
 - **Killed sessions**: 200 saves through the windows offscreen, in turn: the order record
-  window (number, request and observation longer than the list reads, one labour row),
+  window (number, request, an observation longer than the list reads, one labour row),
   the cost object transfer (two pieces of equipment, their children, recommendations),
   the closing (closing columns, stop time, whole observation). The session is ended by
   \`pg_terminate_backend\` from another connection after a random delay within the
