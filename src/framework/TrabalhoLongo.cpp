@@ -71,7 +71,9 @@ void TrabalhoLongo::passo(int feitos, int total, const QString &unidade)
     t->m_feitos = feitos;
     t->m_total = total;
     t->m_unidade = unidade;
-    if (t->m_ultimo.elapsed() >= kIntervaloMs)
+    // Events run every interval; the window also shows as soon as it is due, so short
+    // work with no delay (tests) still shows it.
+    if (t->m_ultimo.elapsed() >= kIntervaloMs || (!t->m_progresso && t->m_inicio.elapsed() >= s_atrasoMs))
         t->verifica();
     if (t->entregaCancelamento())
         throw Cancelled();
