@@ -18,6 +18,7 @@
 #include "U_Imprime_Requisicao.h"
 #include "U_Requisicao_Novo.h"
 #include "UpdateSQL.h"
+#include "ValidacaoEstoque.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -384,16 +385,7 @@ void TF_Requisicao_Novo_Detalhe::montaItens(QWidget *area)
     Q_Familia_Grupo->setSql({QStringLiteral("select codigo_material, codigo_familia, codigo_grupo from vexor_mat.material"),
                              QStringLiteral(" where codigo_material = :codigo_material")});
     Q_CotaConsumo = new Query(this, QStringLiteral("Q_CotaConsumo"));
-    Q_CotaConsumo->setSql({
-        QStringLiteral("select c.codigo_material,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.cota(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) cota,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.requisitado(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) requisitado,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.consumido(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) consumido,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.saldo_disponivel(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) saldo"),
-        QStringLiteral("  from vexor_mat.cota_consumo c"),
-        QStringLiteral(" where c.codigo_empresa = :codigo_empresa and c.ano = :ano"),
-        QStringLiteral("   and c.codigo_objeto_custo = :codigo_objeto_custo and c.codigo_material = :codigo_material"),
-    });
+    Q_CotaConsumo->setSql(ValidacaoEstoque::sqlCotaConsumo());
 
     DBGrid1 = new TDBGrid(area, QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(Q_Item_Requisicao);
