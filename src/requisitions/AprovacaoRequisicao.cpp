@@ -117,7 +117,6 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
     exigeTransacao(m_alias);
     ResultadoTodos resultado;
 
-    // Ordered by material: every approver locks the quota rows in one order.
     Query *itens = consulta(
         QStringLiteral("Q_Aprovar_Itens"),
         {QStringLiteral("SELECT /*PRG# 1482*/ I.CODIGO_MATERIAL, I.CODIGO_OBJETO_CUSTO, I.QUANTIDADE_REQUISITADA,"),
@@ -136,8 +135,48 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
     itens->paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
     itens->open();
 
-    // First pass: every quota holds what this run takes from it.
-    QMap<QPair<qlonglong, qlonglong>, double> tomado;
+    // First pass: every quota holds what this run takes from it. The quota rows
+    // of the run are locked first, in one order, and read after the lock: a
+    // figure read before waiting would miss what the other approver committed.
+    // One statement each, so the quota routines are planned once per run.
+    const QStringList itensDaCota = {
+        QStringLiteral("   AND (C.CODIGO_OBJETO_CUSTO, C.CODIGO_MATERIAL) IN ("),
+        QStringLiteral("       SELECT I.CODIGO_OBJETO_CUSTO, I.CODIGO_MATERIAL"),
+        QStringLiteral("         FROM VEXOR_MAT.ITEM_REQUISICAO I"),
+        QStringLiteral("         JOIN VEXOR_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"),
+        QStringLiteral("         JOIN VEXOR_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA"),
+        QStringLiteral("        WHERE I.ANO_REQUISICAO = :ANO AND I.NUMERO_REQUISICAO = :NUMERO"),
+        QStringLiteral("          AND I.QUANTIDADE_APROVADA = 0 AND F.CONTROLA_COTA_CONSUMO = 1)")};
+    Query *trava = consulta(QStringLiteral("Q_Trava_Cotas"),
+                            QStringList{QStringLiteral("SELECT /*PRG# 1482*/ 1 FROM VEXOR_MAT.COTA_CONSUMO C"),
+                                        QStringLiteral(" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.ANO = :ANO")}
+                                + itensDaCota
+                                + QStringList{QStringLiteral(" ORDER BY C.CODIGO_MATERIAL, C.CODIGO_OBJETO_CUSTO"),
+                                              QStringLiteral("   FOR UPDATE")});
+    Query *saldos = consulta(
+        QStringLiteral("Q_Saldo_Cotas"),
+        QStringList{QStringLiteral("SELECT /*PRG# 1482*/ C.CODIGO_OBJETO_CUSTO, C.CODIGO_MATERIAL,"),
+                    QStringLiteral("       VEXOR_MAT_PKG_COTA_CONSUMO.SALDO_DISPONIVEL(C.CODIGO_EMPRESA, C.CODIGO_OBJETO_CUSTO,"),
+                    QStringLiteral("           C.CODIGO_MATERIAL, C.ANO, :MES, :ANO, :NUMERO) SALDO"),
+                    QStringLiteral("  FROM VEXOR_MAT.COTA_CONSUMO C"),
+                    QStringLiteral(" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.ANO = :ANO")}
+            + itensDaCota);
+    for (Query *q : {trava, saldos}) {
+        q->paramByName(QStringLiteral("EMPRESA")).setAsInteger(r.empresa.toLongLong());
+        q->paramByName(QStringLiteral("ANO")).setAsInteger(r.ano.toLongLong());
+        q->paramByName(QStringLiteral("NUMERO")).setAsInteger(r.numero.toLongLong());
+    }
+    saldos->paramByName(QStringLiteral("MES")).setAsFloat(r.mes);
+    trava->open();
+    trava->close();
+    saldos->open();
+    QMap<QPair<qlonglong, qlonglong>, double> saldo;
+    for (saldos->first(); !saldos->eof(); saldos->next())
+        saldo.insert(qMakePair(saldos->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value().toLongLong(),
+                               saldos->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value().toLongLong()),
+                     saldos->fieldByName(QStringLiteral("SALDO")).asFloat());
+    saldos->close();
+
     for (itens->first(); !itens->eof(); itens->next()) {
         if (itens->fieldByName(QStringLiteral("CONTROLA_COTA_CONSUMO")).asInteger() != 1)
             continue;
@@ -145,17 +184,16 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
         const Value objeto = itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
         const double quantidade = itens->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).asFloat();
         const auto chave = qMakePair(objeto.toLongLong(), material.toLongLong());
-        const ValidacaoEstoque::CotaConsumo c =
-            m_estoque->travaCota(r.empresa, objeto, material, r.ano.toInt(), r.mes, r.ano, r.numero);
-        if (!c.existe) {
+        if (!saldo.contains(chave)) {
             resultado.recusa = Recusa{Dialogs::Kind::Error, semCotaMaterial(material), QString(), true};
             return resultado;
         }
-        if (c.saldo - tomado.value(chave) < quantidade) {
+        if (saldo[chave] < quantidade) {
             resultado.recusa = Recusa{Dialogs::Kind::Error, cotaAtingidaMaterial(material), QString(), true};
             return resultado;
         }
-        tomado[chave] += quantidade;
+        // What this item takes is gone for the next item of the same quota.
+        saldo[chave] -= quantidade;
     }
 
     // Second pass: the writes.
