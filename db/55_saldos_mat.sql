@@ -120,8 +120,9 @@ alter table vexor_mat.conta_corrente_estoque
 -- Reservations ------------------------------------------------------------------
 
 -- An item of an open requisition (not attended, not cancelled) with a warehouse
--- and a requested quantity reserves that quantity there; any other item
--- reserves nothing. Called for every change of an item and of its
+-- and a requested quantity reserves that quantity there, or the approved one
+-- when an approver granted more, so an approval can never hold more of a
+-- stock or quota than is reserved; any other item reserves nothing. Called for every change of an item and of its
 -- requisition's status, inside the writer's transaction.
 create or replace function vexor_mat.atualiza_reserva_item(
   p_ano_requisicao integer, p_numero_requisicao bigint, p_codigo_material bigint)
@@ -130,7 +131,7 @@ begin
   insert into vexor_mat.requisicao_reservado as r
          (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado, quantidade, data)
   select i.ano_requisicao, i.numero_requisicao, i.codigo_material, i.codigo_almoxarifado,
-         i.quantidade_requisitada, localtimestamp(0)
+         greatest(i.quantidade_requisitada, i.quantidade_aprovada), localtimestamp(0)
     from vexor_mat.item_requisicao i
     join vexor_mat.requisicao q
       on q.ano_requisicao = i.ano_requisicao and q.numero_requisicao = i.numero_requisicao
@@ -187,7 +188,7 @@ end
 $$;
 
 create trigger item_requisicao_reserva
-  after insert or update of codigo_almoxarifado, quantidade_requisitada on vexor_mat.item_requisicao
+  after insert or update of codigo_almoxarifado, quantidade_requisitada, quantidade_aprovada on vexor_mat.item_requisicao
   for each row execute function vexor_mat.tg_item_requisicao_reserva();
 create trigger requisicao_reserva
   after update of atendida, data_cancelamento on vexor_mat.requisicao

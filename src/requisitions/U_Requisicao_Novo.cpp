@@ -1,6 +1,7 @@
 #include "U_Requisicao_Novo.h"
 
 #include "C_PesquisaGlobal5.h"
+#include "U_Aprovar_Requisicao_Novo.h"
 #include "DBGrid.h"
 #include "Dialogs.h"
 #include "Errors.h"
@@ -32,7 +33,6 @@
 #include <memory>
 
 QPointer<TF_Requisicao_Novo> F_Requisicao_Novo;
-std::function<void(TF_Requisicao_Novo *, bool)> TF_Requisicao_Novo::AbreAprovacao;
 
 namespace {
 
@@ -723,14 +723,13 @@ void TF_Requisicao_Novo::sbAprovarClick()
         Dialogs::information(this, QStringLiteral("Requisição não pertence a este funcionário ou a seu(s) subordinado(s) !"));
         return;
     }
-    if (AbreAprovacao)
-        AbreAprovacao(this, false);
+    TF_Aprovar_Requisicao_Novo::Executa(this, false, usuario);
 }
 
 void TF_Requisicao_Novo::sbConsultarClick()
 {
-    if (AbreAprovacao && Q_Requisicao->active() && !Q_Requisicao->isEmpty())
-        AbreAprovacao(this, true);
+    if (Q_Requisicao->active() && !Q_Requisicao->isEmpty())
+        TF_Aprovar_Requisicao_Novo::Executa(this, true, QString());
 }
 
 // ---- opening an order's requisition ---------------------------------------------------

@@ -87,9 +87,6 @@ public:
     // True when the requester of the current row is the user or one of his subordinates.
     bool requisicaoDoFuncionario();
 
-    // The approval window of the requisition (approve or consult), once it exists.
-    static std::function<void(TF_Requisicao_Novo *lista, bool consulta)> AbreAprovacao;
-
     // The statement of a view of the list.
     static QStringList SqlLista(bool funcionarios);
 

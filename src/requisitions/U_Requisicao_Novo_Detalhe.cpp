@@ -18,6 +18,7 @@
 #include "U_Imprime_Requisicao.h"
 #include "U_Requisicao_Novo.h"
 #include "UpdateSQL.h"
+#include "ValidacaoEstoque.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -383,17 +384,6 @@ void TF_Requisicao_Novo_Detalhe::montaItens(QWidget *area)
     Q_Familia_Grupo = new Query(this, QStringLiteral("Q_Familia_Grupo"));
     Q_Familia_Grupo->setSql({QStringLiteral("select codigo_material, codigo_familia, codigo_grupo from vexor_mat.material"),
                              QStringLiteral(" where codigo_material = :codigo_material")});
-    Q_CotaConsumo = new Query(this, QStringLiteral("Q_CotaConsumo"));
-    Q_CotaConsumo->setSql({
-        QStringLiteral("select c.codigo_material,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.cota(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) cota,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.requisitado(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) requisitado,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.consumido(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) consumido,"),
-        QStringLiteral("       vexor_mat_pkg_cota_consumo.saldo_disponivel(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) saldo"),
-        QStringLiteral("  from vexor_mat.cota_consumo c"),
-        QStringLiteral(" where c.codigo_empresa = :codigo_empresa and c.ano = :ano"),
-        QStringLiteral("   and c.codigo_objeto_custo = :codigo_objeto_custo and c.codigo_material = :codigo_material"),
-    });
 
     DBGrid1 = new TDBGrid(area, QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(Q_Item_Requisicao);
@@ -1028,23 +1018,22 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton5Click()
     gravaItensJa();
 }
 
-void TF_Requisicao_Novo_Detalhe::checaCota(bool)
+// Inside the approval's transaction: the quota row stays locked until commit,
+// so no other approval or item can take the balance this one is checked against.
+std::optional<QString> TF_Requisicao_Novo_Detalhe::checaCota(double aprovada)
 {
     Query *itens = Q_Item_Requisicao;
-    Query *c = Q_CotaConsumo;
-    c->close();
-    const QDateTime data = campo(QStringLiteral("DATA")).asDateTime();
-    c->paramByName(QStringLiteral("codigo_empresa")).setValue(campo(QStringLiteral("CODIGO_EMPRESA")).value());
-    c->paramByName(QStringLiteral("ano")).setValue(campo(QStringLiteral("ANO_REQUISICAO")).value());
-    c->paramByName(QStringLiteral("mes")).setValue(double(data.date().month()));
-    c->paramByName(QStringLiteral("codigo_objeto_custo")).setValue(itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value());
-    c->paramByName(QStringLiteral("codigo_material")).setValue(itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
-    c->open();
-    if (c->isEmpty())
-        throw std::runtime_error("sem cota");
-    const double aprovada = itens->fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).asFloat();
-    if (c->fieldByName(QStringLiteral("saldo")).asFloat() < aprovada)
-        throw std::range_error("cota atingida");
+    ValidacaoEstoque validacao;
+    const Value ano = campo(QStringLiteral("ANO_REQUISICAO")).value();
+    const ValidacaoEstoque::CotaConsumo c = validacao.travaCota(
+        campo(QStringLiteral("CODIGO_EMPRESA")).value(), itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value(),
+        itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(), ano.toInt(),
+        campo(QStringLiteral("DATA")).asDateTime().date().month(), ano, campo(QStringLiteral("NUMERO_REQUISICAO")).value());
+    if (!c.existe)
+        return QStringLiteral("Atençäo! Este material não possui cota para o Objeto de Custo informado! ");
+    if (c.saldo < aprovada)
+        return QStringLiteral("Atençäo! Este material atingiu a cota de consumo para o Objeto de Custo informado! ");
+    return std::nullopt;
 }
 
 void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
@@ -1064,32 +1053,14 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
         return;
     }
     const bool cota = itens->fieldByName(QStringLiteral("CONTROLA_COTA_CONSUMO")).asInteger() == 1;
-    auto confereCota = [&] {
-        try {
-            checaCota(false);
-        } catch (const std::range_error &) {
-            if (itens->isEditing())
-                itens->cancel();
-            recusa(this, Dialogs::Kind::Error,
-                   QStringLiteral("Atençäo! Este material atingiu a cota de consumo para o Objeto de Custo informado! "));
-        } catch (const std::runtime_error &) {
-            if (itens->isEditing())
-                itens->cancel();
-            recusa(this, Dialogs::Kind::Error,
-                   QStringLiteral("Atençäo! Este material não possui cota para o Objeto de Custo informado! "));
-        }
-    };
-    if (cota)
-        confereCota();
     itens->edit();
     itens->fieldByName(QStringLiteral("QUANTIDADE_APROVADA"))
         .setValue(itens->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).value());
-    if (cota)
-        confereCota();
 
     // The item and its requisition's authoriser are written together.
     Query *req = MainTable ? MainTable : m_lista->Q_Requisicao;
     const Value autorizanteAntes = campo(QStringLiteral("AUTORIZANTE")).value();
+    std::optional<QString> recusaCota;
     try {
         itens->post();
         if (!req->isEditing())
@@ -1098,6 +1069,10 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
         req->post();
         RecordTransaction transacao(*itens->database());
         try {
+            if (cota)
+                recusaCota = checaCota(itens->fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).asFloat());
+            if (recusaCota)
+                throw Abort();
             itens->applyUpdates();
             req->applyUpdates();
             transacao.commit();
@@ -1112,6 +1087,8 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
         if (!req->isEditing())
             req->edit();
         campo(QStringLiteral("AUTORIZANTE")).setValue(autorizanteAntes);
+        if (recusaCota)
+            recusa(this, Dialogs::Kind::Error, *recusaCota);
         throw;
     }
     itens->commitUpdates();

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class Field;
 class Query;
@@ -46,7 +47,6 @@ public:
     Query *Q_Item_Requisicao;
     UpdateSQL *UpdateSQL1;
     Query *Q_Familia_Grupo;
-    Query *Q_CotaConsumo;
     TDBGrid *DBGrid1;
     QToolButton *SpeedButton3, *SpeedButton4, *SpeedButton5, *b_estoque, *SpeedButton2, *B_Print;
 
@@ -93,7 +93,7 @@ private:
     void abreFamiliaGrupo();
     bool itemAprovado() const;
     Value permissaoGrupo(const QString &coluna);
-    void checaCota(bool contraNova);
+    std::optional<QString> checaCota(double aprovada);
     void gravaItensJa();
     bool temItemAprovado();
 

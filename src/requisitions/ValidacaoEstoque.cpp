@@ -542,24 +542,8 @@ std::optional<Recusa> ValidacaoEstoque::travaEVerifica(const ItemReserva &item)
     }
 
     if (item.controlaCota) {
-        Query *cota = consulta(QStringLiteral("Q_TravaCota"),
-                               {QStringLiteral("SELECT /*PRG# 2055*/ 1 FROM vexor_mat.cota_consumo c"),
-                                QStringLiteral(" WHERE c.codigo_empresa = :codigo_empresa"),
-                                QStringLiteral("   AND c.ano = :ano"),
-                                QStringLiteral("   AND c.codigo_objeto_custo = :codigo_objeto_custo"),
-                                QStringLiteral("   AND c.codigo_material = :codigo_material"),
-                                QStringLiteral("   FOR UPDATE")});
-        define(*cota, QStringLiteral("codigo_empresa"), item.empresa);
-        define(*cota, QStringLiteral("ano"), qlonglong(item.anoCota));
-        define(*cota, QStringLiteral("codigo_objeto_custo"), vazio(item.objetoCusto) ? Value(qlonglong(0)) : item.objetoCusto);
-        define(*cota, QStringLiteral("codigo_material"), item.material);
-        cota->open();
-        const bool existe = !cota->isEmpty();
-        cota->close();
-        const CotaConsumo c = existe ? cotaConsumo(item.empresa.toDouble(), item.objetoCusto.toDouble(),
-                                                   item.material.toDouble(), item.anoCota, item.mesCota,
-                                                   item.anoRequisicao, item.numeroRequisicao)
-                                     : CotaConsumo{};
+        const CotaConsumo c = travaCota(item.empresa, item.objetoCusto, item.material, item.anoCota, item.mesCota,
+                                        item.anoRequisicao, item.numeroRequisicao);
         if (!c.existe)
             return Recusa{Dialogs::Kind::Error,
                           QStringLiteral("Atençäo! Este material não possui cota para o Objeto de Custo informado! "),
@@ -571,4 +555,45 @@ std::optional<Recusa> ValidacaoEstoque::travaEVerifica(const ItemReserva &item)
                 QStringLiteral("QUANTIDADE_DIGITADA"), true};
     }
     return std::nullopt;
+}
+
+QStringList ValidacaoEstoque::sqlCotaConsumo()
+{
+    return {
+        QStringLiteral("select c.codigo_material, c.tipo_cota,"),
+        QStringLiteral("       vexor_mat_pkg_cota_consumo.cota(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) cota,"),
+        QStringLiteral("       vexor_mat_pkg_cota_consumo.requisitado(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) requisitado,"),
+        QStringLiteral("       vexor_mat_pkg_cota_consumo.consumido(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) consumido,"),
+        QStringLiteral("       vexor_mat_pkg_cota_consumo.saldo_disponivel(c.codigo_empresa, c.codigo_objeto_custo, c.codigo_material, c.ano, :mes) saldo"),
+        QStringLiteral("  from vexor_mat.cota_consumo c"),
+        QStringLiteral(" where c.codigo_empresa = :codigo_empresa and c.ano = :ano"),
+        QStringLiteral("   and c.codigo_objeto_custo = :codigo_objeto_custo and c.codigo_material = :codigo_material"),
+    };
+}
+
+ValidacaoEstoque::CotaConsumo ValidacaoEstoque::travaCota(const Value &empresa, const Value &objetoCusto,
+                                                          const Value &material, int ano, int mes,
+                                                          const Value &anoRequisicao, const Value &numeroRequisicao)
+{
+    Database *db = Database::byAlias(m_alias);
+    if (!db || !db->inTransaction())
+        throw Exception(QStringLiteral("A verificação da cota de consumo precisa de uma transação aberta."));
+    Query *cota = consulta(QStringLiteral("Q_TravaCota"),
+                           {QStringLiteral("SELECT /*PRG# 2055*/ 1 FROM vexor_mat.cota_consumo c"),
+                            QStringLiteral(" WHERE c.codigo_empresa = :codigo_empresa"),
+                            QStringLiteral("   AND c.ano = :ano"),
+                            QStringLiteral("   AND c.codigo_objeto_custo = :codigo_objeto_custo"),
+                            QStringLiteral("   AND c.codigo_material = :codigo_material"),
+                            QStringLiteral("   FOR UPDATE")});
+    define(*cota, QStringLiteral("codigo_empresa"), empresa);
+    define(*cota, QStringLiteral("ano"), qlonglong(ano));
+    define(*cota, QStringLiteral("codigo_objeto_custo"), vazio(objetoCusto) ? Value(qlonglong(0)) : objetoCusto);
+    define(*cota, QStringLiteral("codigo_material"), material);
+    cota->open();
+    const bool existe = !cota->isEmpty();
+    cota->close();
+    if (!existe)
+        return {};
+    return cotaConsumo(empresa.toDouble(), objetoCusto.toDouble(), material.toDouble(), ano, mes, anoRequisicao,
+                       numeroRequisicao);
 }

@@ -76,6 +76,16 @@ public:
     };
     CotaConsumo cotaConsumo(double empresa, double objetoCusto, double material, int ano, int mes,
                             const Value &anoRequisicao = {}, const Value &numeroRequisicao = {});
+    // The quota's figures for the windows (parameters codigo_empresa, ano, mes,
+    // codigo_objeto_custo, codigo_material), with the quota's period type.
+    static QStringList sqlCotaConsumo();
+    // Locks the quota row (company, cost object, material, year) inside the
+    // caller's transaction and reads its figures against what others have
+    // committed. Whoever checks a quantity against a quota and writes it holds
+    // this lock until commit, so two of them run one after the other. Throws
+    // when no transaction is open.
+    CotaConsumo travaCota(const Value &empresa, const Value &objetoCusto, const Value &material, int ano, int mes,
+                          const Value &anoRequisicao, const Value &numeroRequisicao);
 
     // The account data of an accounting account whose number is the code
     // (first row of Q_ContaContabil); `encontrada` false without a row.

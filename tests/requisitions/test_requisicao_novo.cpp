@@ -2,6 +2,7 @@
 #include "DBGrid.h"
 #include "FixtureRequisicoes.h"
 #include "TDBEdit.h"
+#include "U_Aprovar_Requisicao_Novo.h"
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 
@@ -290,9 +291,11 @@ TEST_F(ListaRequisicoes, AprovarConfereSolicitanteAntesDeAbrirAAprovacao)
 {
     insere({{1, QStringLiteral("OUTRO")}, {2, QStringLiteral("SUB1")}});
     QList<QPair<int, bool>> aberturas;
-    TF_Requisicao_Novo::AbreAprovacao = [&](TF_Requisicao_Novo *l, bool consulta) {
-        aberturas << qMakePair(int(l->Q_Requisicao->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger()), consulta);
-    };
+    s->onModal(QStringLiteral("F_Aprovar_Requisicao_Novo"), [&](QDialog *d) {
+        auto *a = qobject_cast<TF_Aprovar_Requisicao_Novo *>(d);
+        aberturas << qMakePair(a->lblRequisicao->text().toInt(), a->consulta);
+        d->reject();
+    }, 2);
     TF_Requisicao_Novo *w = abre();
     ASSERT_TRUE(w->sbAprovar->isVisible());
     vaiPara(1);
@@ -302,7 +305,6 @@ TEST_F(ListaRequisicoes, AprovarConfereSolicitanteAntesDeAbrirAAprovacao)
     w->sbAprovar->click();
     vaiPara(1);
     w->sbConsultar->click();
-    TF_Requisicao_Novo::AbreAprovacao = nullptr;
     EXPECT_EQ(aberturas, (QList<QPair<int, bool>>{{2, false}, {1, true}}));
 }
 
