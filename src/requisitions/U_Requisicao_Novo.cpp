@@ -202,6 +202,9 @@ TF_Requisicao_Novo::TF_Requisicao_Novo(QWidget *parent) : TF_EntryGrid2(parent)
 
 TF_Requisicao_Novo::~TF_Requisicao_Novo()
 {
+    // The base destructor hides the window, which takes the focus from the movement type
+    // edit: its exit must not run on a window that is already half gone.
+    QObject::disconnect(edtTipoMovimentacao, &QLineEdit::editingFinished, this, nullptr);
     delete F_Requisicao_Novo_Detalhe;
     F_Requisicao_Novo_Detalhe = nullptr;
     if (F_Requisicao_Novo == this)
