@@ -27,6 +27,17 @@ struct GridColumn {
     QStringList items;         // choices of a combo editor (typed text allowed)
     bool upperCase = false;    // the editor forces capitals
     std::function<QString(const Value &)> getText; // display text instead of the format
+
+    // A plain column: field, title, width and format.
+    static GridColumn of(const QString &field, const QString &caption, int width = 0, const QString &format = {})
+    {
+        GridColumn c;
+        c.fieldName = field;
+        c.caption = caption;
+        c.width = width;
+        c.displayFormat = format;
+        return c;
+    }
 };
 
 enum class SummaryKind { Count, Sum, Avg, Min, Max };

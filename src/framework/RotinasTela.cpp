@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,4 +62,13 @@ void HabilitaControles(QWidget *container, bool habilita)
         } else if (kind == Kind::Enable)
             w->setEnabled(habilita);
     }
+}
+
+QDateEdit *CriaDataFiltro(QWidget *pai, const QString &nome)
+{
+    auto *d = new QDateEdit(pai);
+    d->setObjectName(nome);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
 }

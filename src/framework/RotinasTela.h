@@ -2,6 +2,7 @@
 #include <QChar>
 #include <QString>
 
+class QDateEdit;
 class QWidget;
 class TDBGrid;
 
@@ -30,3 +31,6 @@ void ExportaGridExcel(TDBGrid *grid);
 // The save dialog for grid exports; empty when cancelled or when the user does
 // not want to replace an existing file.
 QString EscolheArquivoExcel(QWidget *parent = nullptr);
+
+// A date of a list window's filter panel ("dd/mm/yyyy", with its calendar).
+QDateEdit *CriaDataFiltro(QWidget *pai, const QString &nome);

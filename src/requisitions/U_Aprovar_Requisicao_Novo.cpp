@@ -163,11 +163,7 @@ void TF_Aprovar_Requisicao_Novo::montaGrid()
         {QStringLiteral("Descrição Objeto Custo"), QStringLiteral("Descrição Objeto Custo"), 240, QString()},
     };
     for (const auto &[campo, titulo, largura, formato] : colunas) {
-        GridColumn c;
-        c.fieldName = campo;
-        c.caption = titulo;
-        c.width = largura;
-        c.displayFormat = formato;
+        GridColumn c = GridColumn::of(campo, titulo, largura, formato);
         c.readOnly = campo != QStringLiteral("QUANTIDADE_APROVADA");
         DBGrid1->addColumn(c);
     }

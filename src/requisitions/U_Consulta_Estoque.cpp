@@ -17,18 +17,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-namespace {
-GridColumn coluna(const QString &campo, const QString &titulo, int largura, const QString &formato = {})
-{
-    GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    c.displayFormat = formato;
-    return c;
-}
-} // namespace
-
 TF_Consulta_Estoque::TF_Consulta_Estoque(QWidget *parent) : TF_Single_Form(parent)
 {
     setObjectName(QStringLiteral("F_Consulta_Estoque"));
@@ -127,11 +115,11 @@ TF_Consulta_Estoque::TF_Consulta_Estoque(QWidget *parent) : TF_Single_Form(paren
     DBGrid1 = new TDBGrid(grupoEstoque, QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(Q_Almoxarifado);
     DBGrid1->setReadOnly(true);
-    DBGrid1->addColumn(coluna(QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Código"), 70));
-    DBGrid1->addColumn(coluna(QStringLiteral("NOME"), QStringLiteral("Almoxarifado"), 290));
-    DBGrid1->addColumn(coluna(QStringLiteral("DESCRICAO"), QStringLiteral("Endereçamento"), 230));
-    DBGrid1->addColumn(coluna(QStringLiteral("Estoque"), QStringLiteral("Quantidade"), 110, QStringLiteral("0.00")));
-    DBGrid1->addColumn(coluna(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und"), 45));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("Código"), 70));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("NOME"), QStringLiteral("Almoxarifado"), 290));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("DESCRICAO"), QStringLiteral("Endereçamento"), 230));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("Estoque"), QStringLiteral("Quantidade"), 110, QStringLiteral("0.00")));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und"), 45));
     l1->addWidget(DBGrid1);
     clientLayout()->addWidget(grupoEstoque, 1);
 
@@ -141,15 +129,15 @@ TF_Consulta_Estoque::TF_Consulta_Estoque(QWidget *parent) : TF_Single_Form(paren
     DBGrid2 = new TDBGrid(grupoInfo, QStringLiteral("DBGrid2"));
     DBGrid2->setQuery(Q_Informacoes);
     DBGrid2->setReadOnly(true);
-    DBGrid2->addColumn(coluna(QStringLiteral("CUSTO_MEDIO"), QStringLiteral("Custo Médio"), 95, QStringLiteral("###,##0.000000")));
-    DBGrid2->addColumn(coluna(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Saldo"), 75, QStringLiteral("0.00")));
-    DBGrid2->addColumn(coluna(QStringLiteral("CONSUMO_MEDIO"), QStringLiteral("Consumo Médio por semana"), 175, QStringLiteral("0.00")));
-    DBGrid2->addColumn(coluna(QStringLiteral("COBERTURA"), QStringLiteral("Cobertura semanas"), 125, QStringLiteral("0.00")));
-    DBGrid2->addColumn(coluna(QStringLiteral("XYZ"), QStringLiteral("Classificação XYZ"), 120));
-    DBGrid2->addColumn(coluna(QStringLiteral("PERIODO_UTILIZACAO"), QStringLiteral("Período Utilização"), 125));
-    DBGrid2->addColumn(coluna(QStringLiteral("IDENTIFICACAO"), QStringLiteral("Identificação"), 115));
-    DBGrid2->addColumn(coluna(QStringLiteral("FAMILIA"), QStringLiteral("Família"), 115));
-    DBGrid2->addColumn(coluna(QStringLiteral("GRUPO"), QStringLiteral("Grupo"), 115));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("CUSTO_MEDIO"), QStringLiteral("Custo Médio"), 95, QStringLiteral("###,##0.000000")));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("Saldo"), 75, QStringLiteral("0.00")));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("CONSUMO_MEDIO"), QStringLiteral("Consumo Médio por semana"), 175, QStringLiteral("0.00")));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("COBERTURA"), QStringLiteral("Cobertura semanas"), 125, QStringLiteral("0.00")));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("XYZ"), QStringLiteral("Classificação XYZ"), 120));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("PERIODO_UTILIZACAO"), QStringLiteral("Período Utilização"), 125));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("IDENTIFICACAO"), QStringLiteral("Identificação"), 115));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("FAMILIA"), QStringLiteral("Família"), 115));
+    DBGrid2->addColumn(GridColumn::of(QStringLiteral("GRUPO"), QStringLiteral("Grupo"), 115));
     DBGrid2->setFixedHeight(DBGrid2->verticalHeader()->defaultSectionSize() * 2 + DBGrid2->horizontalHeader()->sizeHint().height() + 30);
     l2->addWidget(DBGrid2);
     clientLayout()->addWidget(grupoInfo);

@@ -227,10 +227,7 @@ void TF_Requisicao_Novo::montaFiltros(QWidget *painel)
     linha->addWidget(Combo_Empresa);
     rotulo(QStringLiteral("Período"));
     auto data = [&](const char *nome) {
-        auto *d = new QDateEdit(painel);
-        d->setObjectName(QString::fromLatin1(nome));
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
+        QDateEdit *d = CriaDataFiltro(painel, QString::fromLatin1(nome));
         linha->addWidget(d);
         return d;
     };
@@ -309,10 +306,7 @@ void TF_Requisicao_Novo::montaGrid()
         {QStringLiteral("data_expiracao"), QStringLiteral("Expira em"), 130},
     };
     for (const auto &[campo, titulo, largura] : colunas) {
-        GridColumn c;
-        c.fieldName = campo;
-        c.caption = titulo;
-        c.width = largura;
+        GridColumn c = GridColumn::of(campo, titulo, largura);
         c.readOnly = true;
         if (campo == QLatin1String("custo_total"))
             c.displayFormat = QStringLiteral(",0.00");

@@ -6,18 +6,6 @@
 
 #include <QBoxLayout>
 
-namespace {
-GridColumn coluna(const QString &campo, const QString &titulo, int largura, const QString &formato = {})
-{
-    GridColumn c;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.width = largura;
-    c.displayFormat = formato;
-    return c;
-}
-} // namespace
-
 TF_Requisicao_Novo_Cota_Consumo::TF_Requisicao_Novo_Cota_Consumo(QWidget *parent) : TF_Single_Form(parent)
 {
     setObjectName(QStringLiteral("F_Requisicao_Novo_Cota_Consumo"));
@@ -89,12 +77,12 @@ void TF_Requisicao_Novo_Cota_Consumo::Abre(Detalhe detalhe, const Cota &cota)
     Query *q = detalhe == Detalhe::Consumido ? Q_Consumido : Q_NaoRetirado;
     DBGrid1->clearColumns();
     DBGrid1->setQuery(q);
-    DBGrid1->addColumn(coluna(QStringLiteral("NUMERO_REQUISICAO"), QStringLiteral("Requisição"), 90));
-    DBGrid1->addColumn(coluna(QStringLiteral("ANO_REQUISICAO"), QStringLiteral("Ano"), 50));
-    DBGrid1->addColumn(coluna(QStringLiteral("DATA_SALDO"), QStringLiteral("Data Consumo"), 110, QStringLiteral("dd/mm/yyyy")));
-    DBGrid1->addColumn(coluna(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 100, QStringLiteral(",0.00")));
-    DBGrid1->addColumn(coluna(QStringLiteral("SOLICITANTE"), QStringLiteral("Solicitante"), 160));
-    DBGrid1->addColumn(coluna(QStringLiteral("DATA"), QStringLiteral("Data Requisição"), 110, QStringLiteral("dd/mm/yyyy")));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("NUMERO_REQUISICAO"), QStringLiteral("Requisição"), 90));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("ANO_REQUISICAO"), QStringLiteral("Ano"), 50));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("DATA_SALDO"), QStringLiteral("Data Consumo"), 110, QStringLiteral("dd/mm/yyyy")));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"), 100, QStringLiteral(",0.00")));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("SOLICITANTE"), QStringLiteral("Solicitante"), 160));
+    DBGrid1->addColumn(GridColumn::of(QStringLiteral("DATA"), QStringLiteral("Data Requisição"), 110, QStringLiteral("dd/mm/yyyy")));
 
     WaitCursor espera;
     q->close();

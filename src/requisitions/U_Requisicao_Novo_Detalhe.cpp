@@ -406,10 +406,7 @@ void TF_Requisicao_Novo_Detalhe::montaItens(QWidget *area)
         {QStringLiteral("descricao"), QStringLiteral("Descrição"), 200},
     };
     for (const auto &[campo, titulo, largura] : colunas) {
-        GridColumn c;
-        c.fieldName = campo;
-        c.caption = titulo;
-        c.width = largura;
+        GridColumn c = GridColumn::of(campo, titulo, largura);
         c.readOnly = true;
         DBGrid1->addColumn(c);
     }

@@ -385,10 +385,7 @@ void TF_Ordem_Servico::montaFiltros(QWidget *painel)
     linhas->addLayout(linha);
     rotulo(QStringLiteral("Data Abertura"));
     auto data = [&](const char *nome) {
-        auto *d = new QDateEdit(painel);
-        d->setObjectName(QString::fromLatin1(nome));
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
+        QDateEdit *d = CriaDataFiltro(painel, QString::fromLatin1(nome));
         linha->addWidget(d);
         return d;
     };
