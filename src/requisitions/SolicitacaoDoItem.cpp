@@ -1,0 +1,3 @@
+#include "SolicitacaoDoItem.h"
+
+std::function<void(QWidget *, const SolicitacaoDoItem &)> AbreSolicitacaoDoItem;
