@@ -185,9 +185,10 @@ CREATE INDEX ordem_servico_lista_numero_ix ON vexor_man.ordem_servico_lista (num
 
 -- Recomputes the list rows of the given orders. Every writer of a list row holds its
 -- order's row lock first, so two changes to one order's row never cross (the second
--- computes the row after the first committed).
+-- computes the row after the first committed). Users do not write the list rows
+-- themselves (90_roles.sql): the routine runs with its owner's rights.
 CREATE OR REPLACE FUNCTION vexor_man.atualiza_lista_ordens(p_ordens integer[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   IF p_ordens IS NULL OR cardinality(p_ordens) = 0 THEN
     RETURN;
@@ -204,7 +205,7 @@ $$;
 
 -- Every list row again (after a load with the triggers off).
 CREATE OR REPLACE FUNCTION vexor_man.recalcula_lista_ordens() RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   DELETE FROM vexor_man.ordem_servico_lista;
   INSERT INTO vexor_man.ordem_servico_lista SELECT * FROM vexor_man.v_ordem_servico_lista;
 $$;
