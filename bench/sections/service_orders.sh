@@ -86,12 +86,12 @@ Where the time went, from \`EXPLAIN (ANALYZE, BUFFERS)\` of this run on the same
 (node times include the instrumentation, so they are higher than the plain run).
 
 Before (\`bench/service_orders/lista_anterior.sql\`: the order table joined at every
-search with the sixteen tables the list shows texts of, outer joins where a code is
+search with the fifteen tables the list shows texts of, outer joins where a code is
 optional, and the labour summary; psql $old_psql ms): planning $old_plan ms, execution
 $old_exec ms, of which
 
 - the scan of the orders with the situation computed per row: $old_scan ms;
-- the seventeen hash joins stacked on it, each probed by every order, with the
+- the hash joins stacked on it, each probed by every order, with the
   stop-time texts, the situation and the labour time formatted per row: up to
   $old_joins ms;
 - the sort of the wide rows by number (\`$old_sort_line\`): up to $old_sort ms.

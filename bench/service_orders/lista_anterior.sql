@@ -1,5 +1,5 @@
 -- The service order list's search as it was before its rows were kept per order: the
--- order table joined at every search with the sixteen tables the list shows texts of
+-- order table joined at every search with the fifteen tables the list shows texts of
 -- (outer joins where a code is optional) and the labour summary, the situation and the
 -- stop-time texts computed per row, the rows sorted by number: every situation, every
 -- company, four years. The benchmark runs its plan beside today's statement, to show
