@@ -36,6 +36,8 @@ BEGIN
                                    vexor_mat.requisicao_reservado FROM vexor_user;
   -- The kept average-cost figures are written only by the server's own triggers.
   REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vexor_mat.custo_medio_dia FROM vexor_user;
+  -- The order list's kept rows follow the orders through their triggers only.
+  REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON vexor_man.ordem_servico_lista FROM vexor_user;
 
   -- Session-private tables are reached only through their views, which show each session
   -- its own rows.

@@ -24,7 +24,7 @@ bench_extra_service_orders() {
                  | awk '/^Time:/ {t = $2} END {print t}')")
   done
   # The plan of today's statement and of the statement as it was (bench/service_orders/
-  # lista_anterior.sql, with the server's default work_mem as the list then had).
+  # lista_anterior.sql: the joins at every search), with the same session setting.
   # On a shared machine the figures scale with its load; the section says what it was.
   local carga
   carga=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -32,33 +32,37 @@ bench_extra_service_orders() {
   plan=$(psql -X -q -h "$SOCK" -p "$PORT" -U postgres -d bench_demo -f "$sqlfile.explain")
   antesfile=$(mktemp)
   { echo "INSERT INTO VEXOR.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'N'), (1, 'A'), (1, 'E'), (1, 'F'), (1, 'P');"
+    echo "SET work_mem = '256MB';"
     echo "EXPLAIN (ANALYZE, BUFFERS)"; cat "$ROOT/bench/service_orders/lista_anterior.sql"; } > "$antesfile"
   antes=$(psql -X -q -h "$SOCK" -p "$PORT" -U postgres -d bench_demo -f "$antesfile")
   { echo "INSERT INTO VEXOR.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'N'), (1, 'A'), (1, 'E'), (1, 'F'), (1, 'P');"
+    echo "SET work_mem = '256MB';"
     echo '\o /dev/null'; echo '\timing on'; cat "$ROOT/bench/service_orders/lista_anterior.sql"; } > "$antesfile"
   for i in 1 2 3; do
     old_ms+=("$(psql -X -q -h "$SOCK" -p "$PORT" -U postgres -d bench_demo -f "$antesfile" \
                  | awk '/^Time:/ {t = $2} END {print t}')")
   done
   rm -f "$sqlfile" "$sqlfile.explain" "$antesfile"
-  local ot pt dt st rt ratio exec_ms sort_line
+  local ot pt dt st rt ratio
   ot=$(printf '%s\n' "${ours[@]}" | median)
   pt=$(printf '%s\n' "${theirs[@]}" | median)
   dt=$(printf '%s\n' "${days[@]}" | median)
   st=$(printf '%s\n' "${sorts[@]}" | median)
   rt=$(printf '%s\n' "${scrolls[@]}" | median)
   ratio=$(awk -v a="$ot" -v b="$pt" 'BEGIN {printf "%.2f", a / b}')
+  # "actual time=A..B" of the first plan line matching a pattern: B, the node's total.
+  node_ms() { awk -v re="$1" '$0 ~ re {match($0, /actual time=[0-9.]+\.\.[0-9.]+/); s = substr($0, RSTART + 12, RLENGTH - 12); sub(/.*\.\./, "", s); print s; exit}'; }
+  local exec_ms plan_ms top_line old_exec old_plan old_psql old_scan old_joins old_sort old_sort_line
   exec_ms=$(echo "$plan" | awk '/Execution Time:/ {print $3}')
-  sort_line=$(echo "$plan" | awk '/Sort Method:/ {sub(/^ +/, ""); print; exit}')
-  local old_exec old_rows old_sorts old_psql
+  plan_ms=$(echo "$plan" | awk '/Planning Time:/ {print $3}')
+  top_line=$(echo "$plan" | awk 'NR == 3 {sub(/^ +/, ""); sub(/  \(cost.*/, ""); print; exit}')
   old_psql=$(printf '%s\n' "${old_ms[@]}" | median)
   old_exec=$(echo "$antes" | awk '/Execution Time:/ {print $3}')
-  old_rows=$(echo "$antes" | awk 'NR == 3 {match($0, /rows=[0-9]+ loops/); print substr($0, RSTART + 5, RLENGTH - 11); exit}')
-  old_sorts=$(echo "$antes" | awk '/Sort Method:/ {sub(/^ +/, ""); printf "%s%s", sep, $0; sep = "; "}')
-  # The nodes that cost most before: the per-row routines, the labour aggregate, the sorts.
-  local old_semi old_agg
-  old_semi=$(echo "$antes" | awk '/Hash Semi Join/ {match($0, /actual time=[0-9.]+\.\.[0-9.]+/); print substr($0, RSTART + 12, RLENGTH - 12); exit}')
-  old_agg=$(echo "$antes" | awk '/GroupAggregate/ {match($0, /actual time=[0-9.]+\.\.[0-9.]+/); print substr($0, RSTART + 12, RLENGTH - 12); exit}')
+  old_plan=$(echo "$antes" | awk '/Planning Time:/ {print $3}')
+  old_scan=$(echo "$antes" | node_ms 'Seq Scan on ordem_servico os')
+  old_joins=$(echo "$antes" | node_ms 'Hash (Left )?Join')
+  old_sort=$(echo "$antes" | node_ms '^ *Sort ')
+  old_sort_line=$(echo "$antes" | awk '/Sort Method:/ {sub(/^ +/, ""); print; exit}')
   sections+=("## Service order list: search with 100 000 orders
 
 \`bench/service_orders/bench_ordem_servico\` opens the list window offscreen on
@@ -78,30 +82,26 @@ $runs runs each, in milliseconds; load average at the end of the runs: $carga.
 | title-click sort of the listed rows | $st |
 | scroll to the last row | $rt |
 
-Where the time went, from \`EXPLAIN (ANALYZE, BUFFERS)\` of this run on the same data.
-Before (\`bench/service_orders/lista_anterior.sql\`: requester, action, safety, risk
-and priority as inner joins, so only $old_rows rows; psql $old_psql ms): $old_exec ms of
-execution, spent in
+Where the time went, from \`EXPLAIN (ANALYZE, BUFFERS)\` of this run on the same data
+(node times include the instrumentation, so they are higher than the plain run).
 
-- \`VEXOR_MAN.SITUACAO_OS\` called twice per row (filter and column), each a
-  primary-key read of the order the row already holds: the hash semi join on the
-  situation: actual time $old_semi ms;
-- \`CONCATENA_MAO_OBRA\` per row (a sub-select on the labour table) and the labour
-  minutes summed by a \`GroupAggregate\` over every labour row (actual time $old_agg ms), joined
-  by merge after a sort;
-- \`SELECT DISTINCT\` sorting the wide rows on every column; the sorts: $old_sorts;
-- row estimates off a hundredfold (\`CODIGO_EMPRESA = DECODE(...)\` and the situation
-  test each taken as 0.5 % of the rows), so the planner chose nested loops.
+Before (\`bench/service_orders/lista_anterior.sql\`: the order table joined at every
+search with the fifteen tables the list shows texts of, outer joins where a code is
+optional, and the labour summary; psql $old_psql ms): planning $old_plan ms, execution
+$old_exec ms, of which
 
-After: the situation comes from the order's own columns
-(\`VEXOR_MAN.SITUACAO_ORDEM\`, inlined SQL, with statistics on the expression) and
-the chosen situations are read once as an array; the labour text and minutes come
-from \`VEXOR_MAN.ORDEM_SERVICO_MAO_OBRA_RESUMO\`, kept by statement triggers on the
-labour table; every join is on a key (a unique index says an order is generated once
-per preventive plan), so no DISTINCT is needed; the dates are a range on the column
-(no \`TRUNC\` per row) and the company test is \`(:EMPRESA = 0 OR CODIGO_EMPRESA =
-:EMPRESA)\`; the stop-time texts use whole-minute integers; the list's read-only
-transaction sets \`work_mem\` to 256 MB for its sort. Every join is a hash join
-probed by the orders. Now $exec_ms ms of execution, ordered by \`$sort_line\`.
+- the scan of the orders with the situation computed per row: $old_scan ms;
+- the hash joins stacked on it, each probed by every order, with the
+  stop-time texts, the situation and the labour time formatted per row: up to
+  $old_joins ms;
+- the sort of the wide rows by number (\`$old_sort_line\`): up to $old_sort ms.
+
+After: every list row is kept in \`VEXOR_MAN.ORDEM_SERVICO_LISTA\` (view
+\`VEXOR_MAN.V_ORDEM_SERVICO_LISTA\` is its one definition), recomputed by statement
+triggers on the orders, their labour summary, their preventive plans and every table
+the list shows a text of, each change taking the order's row lock first. The search
+is one table: the date range and the situations filter it, the index on the order
+number gives the order without a sort, the index on the opening date serves the daily
+search. Now planning $plan_ms ms, execution $exec_ms ms (\`$top_line\`).
 ")
 }

@@ -110,11 +110,16 @@ void UpdateApplier::mapColumns(const PGresult *r)
     }
     if (!m_map.empty())
         return;
-    // The query does not read the table itself (a view, say): match by name.
-    for (int c = 0; c < m_rows.columnCount(); ++c)
+    // The query does not read the table itself (a view or a kept copy, say): match by
+    // name, except the fields read through an expression, which are compared through it.
+    for (int c = 0; c < m_rows.columnCount(); ++c) {
+        const auto viaExpressao = [c](const std::pair<int, int> &e) { return e.first == c; };
+        if (std::any_of(m_expressions.begin(), m_expressions.end(), viaExpressao))
+            continue;
         for (int j = 0; j < n; ++j)
             if (m_rows.column(c).name.compare(QString::fromUtf8(PQfname(r, j)), Qt::CaseInsensitive) == 0)
                 m_map.emplace_back(c, j);
+    }
 }
 
 namespace {

@@ -50,9 +50,6 @@ QPointer<TF_Ordem_Servico> F_Ordem_Servico;
 namespace {
 
 const QString kMarcador = QStringLiteral("/*FILTRO*/");
-// The situation of the order OS (what VEXOR_MAN.SITUACAO_OS gives for its key).
-const QString kSituacao = QStringLiteral(
-    "VEXOR_MAN.SITUACAO_ORDEM(OS.DATA_ENCERRAMENTO, OS.PRE_ENCERRADO, OS.NORMAL_FIXA, OS.CODIGO_RESPONSAVEL_MANUTENCAO)");
 // 0.125 day: the clocks may differ by three hours at most.
 constexpr qint64 kToleranciaRelogioMs = 3 * 60 * 60 * 1000;
 
@@ -120,115 +117,58 @@ ResultPtr leOrdens(Query &q)
 
 QStringList TF_Ordem_Servico::SqlOrdens(bool troca)
 {
+    // The rows come from VEXOR_MAN.ORDEM_SERVICO_LISTA, one kept row per order with the
+    // texts of what it refers to, its situation (what VEXOR_MAN.SITUACAO_OS gives) and its
+    // labour, recomputed by the server whenever one of them changes: the search is a scan
+    // of one table, without joins, sorts for DISTINCT or routines per row.
+    static const char *const colunas[] = {
+        "SEQUENCIAL_ORDEM_SERVICO", "CODIGO_OBJETO_CUSTO", "DESCRICAO_OBJETO_CUSTO", "NUMERO_ORDEM_SERVICO",
+        "DESCRICAO_ORDEM_SERVICO", "CODIGO_FUNCIONARIO", "USERNAME_FUNCIONARIO", "NOME_FUNCIONARIO",
+        "SEQUENCIAL_PROVIDENCIA", "CODIGO_PROVIDENCIA", "DESCRICAO_PROVIDENCIA", "SEQUENCIAL_SEGURANCA",
+        "CODIGO_SEGURANCA", "DESCRICAO_SEGURANCA", "SEQUENCIAL_RISCO", "CODIGO_RISCO", "DESCRICAO_RISCO",
+        "SEQUENCIAL_PRIORIDADE", "CODIGO_PRIORIDADE", "DESCRICAO_PRIORIDADE", "SEQUENCIAL_PROCEDIMENTO_PADRAO",
+        "CODIGO_PROCEDIMENTO_PADRAO", "DESCRICAO_PROCEDIMENTO_PADRAO", "SEQUENCIAL_TIPO_MANUTENCAO",
+        "CODIGO_TIPO_MANUTENCAO", "DESCRICAO_TIPO_MANUTENCAO", "SEQUENCIAL_OBJETO_INDUSTRIA",
+        "CODIGO_OBJETO_INDUSTRIA", "DESCRICAO_OBJETO_INDUSTRIA", "DATA_ABERTURA", "DATA_ENCERRAMENTO",
+        "PROPRIA_TERCEIRO", "DESCRICAO_PROPRIA_TERCEIRO", "INTERNO_EXTERNO", "DESCRICAO_INTERNO_EXTERNO", "OBRA",
+        "NORMAL_FIXA", "DESCRICAO_NORMAL_FIXA", "OBRACIVMEC", "OBSERVACAO", "EMPRESTIMO", "DESCRICA_EMPRESTIMO",
+        "PRE_ENCERRADO", "USUARIO", "USUARIO_ENCERRA", "USUARIO_PRE_ENCERRA", "DATA_PRE_ENCERRAMENTO", "SITUACAO",
+        "CODIGO_EMPRESA", "RAZAO_SOCIAL_EMPRESA", "CODIGO_RESPONSAVEL_MANUTENCAO", "CODIGO_RESPONSAVEL2_MANUTENCAO",
+        "HR_EXECUCAO_PADRAO", "NOME_RESPONSAVEL_MANUTENCAO", "NOME_RESPONSAVEL2_MANUTENCAO", "FLAG", "ALERTA"};
     QStringList s;
-    // Every join below is on a key (an order is generated once per preventive plan), so
-    // the rows are distinct as they come: no DISTINCT sort over the wide rows.
     s << QStringLiteral("SELECT") << QStringLiteral("       TMP.* ,");
-    if (troca)
-        s << QStringLiteral("       DECODE(TEMPO_ESTIMADO,0::numeric,'00:00', "
-                            "TO_CHAR(VEXOR.TRANSFORMA_NUMERO_HORA((TEMPO_ESTIMADO / 60)),'HH24:MI')) TEMPO,");
-    else
+    if (!troca)
         s << QStringLiteral("       VEXOR.RETORNA_NUMERO_HORA((TEMPO_ESTIMADO / 60)) TEMPO,");
     // orafce's DECODE takes three pairs at most: five situations need the CASE form.
     s << QStringLiteral("       CASE TMP.SITUACAO WHEN 'A' THEN 'Aberta' WHEN 'N' THEN 'Nova' WHEN 'E' THEN 'Encerrada' "
-                        "WHEN 'F' THEN 'Fixa' WHEN 'P' THEN 'Pré-Encerrada' END DESCRICAO_SITUACAO")
-      << QStringLiteral("  FROM (SELECT OS.SEQUENCIAL_ORDEM_SERVICO,")
-      << QStringLiteral("               OS.CODIGO_OBJETO_CUSTO,")
-      << QStringLiteral("               SUBSTR(OC.DESCRICAO, 1, 255) DESCRICAO_OBJETO_CUSTO,")
-      << QStringLiteral("               OS.NUMERO_ORDEM_SERVICO,")
-      << QStringLiteral("               SUBSTR(OS.DESCRICAO_ORDEM_SERVICO, 1, 255) DESCRICAO_ORDEM_SERVICO,")
-      << QStringLiteral("               OS.CODIGO_FUNCIONARIO,")
-      << QStringLiteral("               FUN.USERNAME USERNAME_FUNCIONARIO,")
-      << QStringLiteral("               FUN.NOME NOME_FUNCIONARIO,")
-      << QStringLiteral("               OS.SEQUENCIAL_PROVIDENCIA,")
-      << QStringLiteral("               PRO.CODIGO_PROVIDENCIA,")
-      << QStringLiteral("               PRO.DESCRICAO DESCRICAO_PROVIDENCIA,")
-      << QStringLiteral("               OS.SEQUENCIAL_SEGURANCA,")
-      << QStringLiteral("               SEG.CODIGO_SEGURANCA,")
-      << QStringLiteral("               SEG.DESCRICAO DESCRICAO_SEGURANCA,")
-      << QStringLiteral("               OS.SEQUENCIAL_RISCO,")
-      << QStringLiteral("               RIS.CODIGO_RISCO,")
-      << QStringLiteral("               RIS.DESCRICAO DESCRICAO_RISCO,")
-      << QStringLiteral("               OS.SEQUENCIAL_PRIORIDADE,")
-      << QStringLiteral("               PRI.CODIGO_PRIORIDADE,")
-      << QStringLiteral("               PRI.DESCRICAO DESCRICAO_PRIORIDADE,")
-      << QStringLiteral("               OS.SEQUENCIAL_PROCEDIMENTO_PADRAO,")
-      << QStringLiteral("               PP.CODIGO_PROCEDIMENTO_PADRAO,")
-      << QStringLiteral("               PP.DESCRICAO DESCRICAO_PROCEDIMENTO_PADRAO,")
-      << QStringLiteral("               OS.SEQUENCIAL_TIPO_MANUTENCAO,")
-      << QStringLiteral("               TM.CODIGO_TIPO_MANUTENCAO,")
-      << QStringLiteral("               TM.DESCRICAO DESCRICAO_TIPO_MANUTENCAO,")
-      << QStringLiteral("               OS.SEQUENCIAL_OBJETO_INDUSTRIA,")
-      << QStringLiteral("               CAST(OI.NUMERO_TAG AS VARCHAR(20)) CODIGO_OBJETO_INDUSTRIA,")
-      << QStringLiteral("               OI.DESCRICAO DESCRICAO_OBJETO_INDUSTRIA,")
-      << QStringLiteral("               OS.DATA_ABERTURA,")
-      << QStringLiteral("               OS.DATA_ENCERRAMENTO,")
-      << QStringLiteral("               OS.PROPRIA_TERCEIRO,")
-      << QStringLiteral("               DECODE(OS.PROPRIA_TERCEIRO, 'P', 'Própria', 'Terceiro') DESCRICAO_PROPRIA_TERCEIRO,")
-      << QStringLiteral("               OS.INTERNO_EXTERNO,")
-      << QStringLiteral("               DECODE(OS.INTERNO_EXTERNO, 'I', 'Interno', 'Externo') DESCRICAO_INTERNO_EXTERNO,")
-      << QStringLiteral("               OS.OBRA,")
-      << QStringLiteral("               OS.NORMAL_FIXA,")
-      << QStringLiteral("               DECODE(OS.NORMAL_FIXA, 'N', 'Normal', 'Fixa') DESCRICAO_NORMAL_FIXA,")
-      << QStringLiteral("               OS.OBRACIVMEC,")
-      << QStringLiteral("               SUBSTR(OS.OBSERVACAO, 1, 255) OBSERVACAO,")
-      << QStringLiteral("               OS.EMPRESTIMO,")
-      << QStringLiteral("               DECODE(OS.EMPRESTIMO, 1, 'Sim', 'Não') DESCRICA_EMPRESTIMO,")
-      << QStringLiteral("               OS.PRE_ENCERRADO,")
-      << QStringLiteral("               OS.USUARIO,")
-      << QStringLiteral("               OS.USUARIO_ENCERRA,")
-      << QStringLiteral("               OS.USUARIO_PRE_ENCERRA,")
-      << QStringLiteral("               OS.DATA_PRE_ENCERRAMENTO,")
-      // VEXOR_MAN.SITUACAO_OS of the order, from the row at hand (inlined, no lookup per row).
-      << QStringLiteral("               ") + kSituacao + QStringLiteral(" SITUACAO,")
-      << QStringLiteral("               OS.CODIGO_EMPRESA,")
-      << QStringLiteral("               EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,")
-      << QStringLiteral("               OS.CODIGO_RESPONSAVEL_MANUTENCAO,")
-      << QStringLiteral("               OS.CODIGO_RESPONSAVEL2_MANUTENCAO,")
-      << QStringLiteral("               TO_CHAR(PP.TEMPO_EXECUCAO_PADRAO, 'HH24:MI:SS') HR_EXECUCAO_PADRAO,")
-      << QStringLiteral("               RES.NOME NOME_RESPONSAVEL_MANUTENCAO,")
-      << QStringLiteral("               RH.NOME NOME_RESPONSAVEL2_MANUTENCAO,")
-      << QStringLiteral("               0 FLAG,")
-      << QStringLiteral("               PE.ALERTA,");
+                        "WHEN 'F' THEN 'Fixa' WHEN 'P' THEN 'Pré-Encerrada' END DESCRICAO_SITUACAO");
+    bool primeira = true;
+    for (const char *c : colunas) {
+        s << (primeira ? QStringLiteral("  FROM (SELECT OS.") : QStringLiteral("               OS."))
+                 + QLatin1String(c) + QLatin1Char(',');
+        primeira = false;
+    }
     if (troca)
-        s << QStringLiteral("               OS.DATA_ABERTURA + PE.ALERTA * INTERVAL '1 day' PREVISAO_ENTREGA,");
+        s << QStringLiteral("               OS.PREVISAO_ENTREGA,");
     else
-        s << QStringLiteral("               OS.DATA_ABERTURA + NVL(PE.ALERTA, 0) * INTERVAL '1 day' PREVISAO_ENTREGA,");
-    s << QStringLiteral("               PM.TP_MOV_OS_MANUT_INDUSTRIAL,")
+        s << QStringLiteral("               NVL(OS.PREVISAO_ENTREGA, OS.DATA_ABERTURA) PREVISAO_ENTREGA,");
+    s << QStringLiteral("               OS.TP_MOV_OS_MANUT_INDUSTRIAL,")
       << QStringLiteral("               OS.HORARIO_PARADA_TOTAL,")
       << QStringLiteral("               OS.HORARIO_PARADA_PARCIAL,")
-      << QStringLiteral("               SUBSTR(VEXOR.CONVERTE_NUMERO_EM_HORAS(OS.HORARIO_PARADA_TOTAL), 1, 10) DESC_HORARIO_PARADA_TOTAL,")
-      << QStringLiteral("               SUBSTR(VEXOR.CONVERTE_NUMERO_EM_HORAS(OS.HORARIO_PARADA_PARCIAL), 1, 10) DESC_HORARIO_PARADA_PARCIAL,")
-      << QStringLiteral("               MO.MAO_OBRA,")
-      << QStringLiteral("               MO.TEMPO_ESTIMADO")
-      << QStringLiteral("          FROM VEXOR_MAN.ORDEM_SERVICO OS")
-      << QStringLiteral("          LEFT JOIN VEXOR_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = OS.CODIGO_OBJETO_CUSTO")
-      // Requester, action, safety, risk, priority and the company's material parameters
-      // are optional: an order without them is listed all the same.
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PROVIDENCIA_OS PRO ON PRO.SEQUENCIAL_PROVIDENCIA = OS.SEQUENCIAL_PROVIDENCIA")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.SEGURANCA_OS SEG ON SEG.SEQUENCIAL_SEGURANCA = OS.SEQUENCIAL_SEGURANCA")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.RISCO_SERVICO_OS RIS ON RIS.SEQUENCIAL_RISCO = OS.SEQUENCIAL_RISCO")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PRIORIDADE_SERVICO_OS PRI ON PRI.SEQUENCIAL_PRIORIDADE = OS.SEQUENCIAL_PRIORIDADE")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PROCEDIMENTO_PADRAO PP ON PP.SEQUENCIAL_PROCEDIMENTO_PADRAO = OS.SEQUENCIAL_PROCEDIMENTO_PADRAO")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.TIPO_MANUTENCAO_OS TM ON TM.SEQUENCIAL_TIPO_MANUTENCAO = OS.SEQUENCIAL_TIPO_MANUTENCAO")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.SEQUENCIAL_OBJETO_INDUSTRIA = OS.SEQUENCIAL_OBJETO_INDUSTRIA")
-      << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO FUN ON FUN.CODIGO_FUNCIONARIO = OS.CODIGO_FUNCIONARIO")
-      << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO RES ON RES.CODIGO_FUNCIONARIO = OS.CODIGO_RESPONSAVEL_MANUTENCAO")
-      << QStringLiteral("          LEFT JOIN VEXOR_RH.FUNCIONARIO RH ON RH.CODIGO_FUNCIONARIO = OS.CODIGO_RESPONSAVEL2_MANUTENCAO")
-      << QStringLiteral("          JOIN VEXOR_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAT.PARAMETRO_MATERIAIS PM ON PM.CODIGO_EMPRESA = OS.CODIGO_EMPRESA")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PREVENTIVA_OS POS ON POS.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.PREVENTIVA_EQUIPAMENTO PE ON PE.SEQUENCIAL_PREVENTIVA_EQUIPAME = POS.SEQUENCIAL_PREVENTIVA_EQUIPAME")
-      // The labour text and its summed minutes, kept per order by the server.
-      << QStringLiteral("          LEFT JOIN VEXOR_MAN.ORDEM_SERVICO_MAO_OBRA_RESUMO MO ON MO.SEQUENCIAL_ORDEM_SERVICO = OS.SEQUENCIAL_ORDEM_SERVICO")
+      << QStringLiteral("               OS.DESC_HORARIO_PARADA_TOTAL,")
+      << QStringLiteral("               OS.DESC_HORARIO_PARADA_PARCIAL,")
+      << QStringLiteral("               OS.MAO_OBRA,");
+    if (troca)
+        s << QStringLiteral("               OS.TEMPO_ESTIMADO,") << QStringLiteral("               OS.TEMPO");
+    else
+        s << QStringLiteral("               OS.TEMPO_ESTIMADO");
+    s << QStringLiteral("          FROM VEXOR_MAN.ORDEM_SERVICO_LISTA OS")
       // TRUNC(OS.DATA_ABERTURA) BETWEEN the two dates (bound at midnight), as a range on
-      // the column itself: no TRUNC per row, and the index on the date serves short ranges.
+      // the column itself: the index on the date serves short ranges.
       << QStringLiteral("         WHERE OS.DATA_ABERTURA >= :Data_Inicial")
       << QStringLiteral("           AND OS.DATA_ABERTURA < CAST(:Data_Final AS TIMESTAMP) + INTERVAL '1 day'")
-      // The situations as an array read once: a filter on the scan, whose share of the
-      // rows the planner knows, instead of a join it would misjudge.
-      << QStringLiteral("           AND ") + kSituacao +
-             QStringLiteral(" = ANY (ARRAY( SELECT CARACTER FROM VEXOR.CLAUSULA_IN WHERE CHAVE = 1 ))")
+      // The situations as an array read once: a filter on the scan.
+      << QStringLiteral("           AND OS.SITUACAO = ANY (ARRAY( SELECT CARACTER FROM VEXOR.CLAUSULA_IN WHERE CHAVE = 1 ))")
       << QStringLiteral("       ) TMP");
     if (troca)
         // 0 = every company. Written as an OR rather than DECODE(:EMPRESA, 0, CODIGO_EMPRESA,

@@ -237,6 +237,138 @@ TEST_F(ListaOrdens, MaoDeObraListadaAcompanhaAsMudancasDasLinhas)
     EXPECT_EQ(q().fieldByName(QStringLiteral("TEMPO_ESTIMADO")).asInteger(), 135);
 }
 
+// The list reads rows the server keeps per order: each change to the order or to what it
+// refers to, committed by another session, shows at the next search.
+TEST_F(ListaOrdens, ListaAcompanhaAOrdemEOQueElaReferencia)
+{
+    insereOrdens({{101, QStringLiteral("A"), 2, 1, QStringLiteral("Ordem da lista"), true, true},
+                  {102, QStringLiteral("N"), 1, 2, QStringLiteral("Outra ordem")}});
+    struct Caso {
+        const char *mudanca, *desfaz, *campo, *esperado;
+    };
+    const Caso casos[] = {
+        {"update vexor_man.ordem_servico set descricao_ordem_servico = 'Texto novo' where sequencial_ordem_servico = 101",
+         "", "DESCRICAO_ORDEM_SERVICO", "Texto novo"},
+        {"update vexor_man.ordem_servico set data_encerramento = localtimestamp(0) where sequencial_ordem_servico = 101",
+         "update vexor_man.ordem_servico set data_encerramento = null where sequencial_ordem_servico = 101",
+         "DESCRICAO_SITUACAO", "Encerrada"},
+        {"update vexor_rh.funcionario set nome = 'JOSE RENOMEADO' where codigo_funcionario = 1",
+         "update vexor_rh.funcionario set nome = 'JOSE REQUERENTE' where codigo_funcionario = 1", "NOME_FUNCIONARIO",
+         "JOSE RENOMEADO"},
+        {"update vexor_rh.funcionario set nome = 'MARIA RENOMEADA' where codigo_funcionario = 2",
+         "update vexor_rh.funcionario set nome = 'MARIA RESPONSAVEL' where codigo_funcionario = 2",
+         "NOME_RESPONSAVEL_MANUTENCAO", "MARIA RENOMEADA"},
+        {"update vexor_fis.empresa set razao_social = 'Empresa Dois S.A.' where codigo_empresa = 2",
+         "update vexor_fis.empresa set razao_social = 'Empresa Dois' where codigo_empresa = 2",
+         "RAZAO_SOCIAL_EMPRESA", "Empresa Dois S.A."},
+        {"update vexor_ger.objeto_custo set descricao = 'Utilidades' where codigo_objeto_custo = 1",
+         "update vexor_ger.objeto_custo set descricao = 'Manutenção Geral' where codigo_objeto_custo = 1",
+         "DESCRICAO_OBJETO_CUSTO", "Utilidades"},
+        {"update vexor_man.objeto_industria set numero_tag = 'TAG-009' where sequencial_objeto_industria = 1",
+         "update vexor_man.objeto_industria set numero_tag = 'TAG-001' where sequencial_objeto_industria = 1",
+         "CODIGO_OBJETO_INDUSTRIA", "TAG-009"},
+        {"update vexor_man.tipo_manutencao_os set descricao = 'Preventiva' where sequencial_tipo_manutencao = 1",
+         "update vexor_man.tipo_manutencao_os set descricao = 'Corretiva' where sequencial_tipo_manutencao = 1",
+         "DESCRICAO_TIPO_MANUTENCAO", "Preventiva"},
+        {"update vexor_man.procedimento_padrao set descricao = 'Procedimento novo' where sequencial_procedimento_padrao = 1",
+         "update vexor_man.procedimento_padrao set descricao = 'Procedimento geral' where sequencial_procedimento_padrao = 1",
+         "DESCRICAO_PROCEDIMENTO_PADRAO", "Procedimento novo"},
+        {"update vexor_man.risco_servico_os set descricao = 'Altura' where sequencial_risco = 1",
+         "update vexor_man.risco_servico_os set descricao = 'Choque elétrico' where sequencial_risco = 1",
+         "DESCRICAO_RISCO", "Altura"},
+        {"update vexor_man.preventiva_equipamento set alerta = 7 where sequencial_preventiva_equipame = 1",
+         "update vexor_man.preventiva_equipamento set alerta = 5 where sequencial_preventiva_equipame = 1", "ALERTA",
+         "7"},
+        {"update vexor_mat.parametro_materiais set tp_mov_os_manut_industrial = 3 where codigo_empresa = 2", "",
+         "TP_MOV_OS_MANUT_INDUSTRIAL", "3"},
+        {"delete from vexor_man.preventiva_os where sequencial_ordem_servico = 101",
+         "insert into vexor_man.preventiva_os (sequencial_preventiva_equipame, sequencial_ordem_servico) values (1, 101)",
+         "ALERTA", ""},
+        {"insert into vexor_man.ordem_serv_mao_obra (sequencial_ordem_servico, mao_de_obra, tempo_estimado)"
+         " values (101, 'SOLDADOR', date '2024-01-01' + time '02:15')",
+         "", "TEMPO", "02:15"},
+    };
+    TF_Ordem_Servico *w = abre();
+    todasSituacoes(true);
+    escolheEmpresa(0);
+    for (const Caso &c : casos) {
+        TestDatabase::instance().exec(QString::fromUtf8(c.mudanca));
+        w->B_Filtro->click();
+        EXPECT_EQ(sequenciais(), (QList<int>{101, 102})) << c.mudanca;
+        vaiPara(101);
+        EXPECT_EQ(q().fieldByName(QString::fromLatin1(c.campo)).asString(), QString::fromUtf8(c.esperado))
+            << c.mudanca;
+        vaiPara(102);
+        EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_ORDEM_SERVICO")).asString(), QStringLiteral("Outra ordem"))
+            << c.mudanca;
+        // The kept rows are the rows the orders give, nothing more or less.
+        EXPECT_EQ(doBanco(QStringLiteral(
+                      "select count(*) from ((select * from vexor_man.v_ordem_servico_lista"
+                      " except all select * from vexor_man.ordem_servico_lista) union all"
+                      " (select * from vexor_man.ordem_servico_lista"
+                      " except all select * from vexor_man.v_ordem_servico_lista)) d")),
+                  QStringLiteral("0"))
+            << c.mudanca;
+        if (*c.desfaz)
+            TestDatabase::instance().exec(QString::fromUtf8(c.desfaz));
+    }
+    TestDatabase::instance().exec(QStringLiteral("delete from vexor_man.ordem_servico where sequencial_ordem_servico = 102"));
+    w->B_Filtro->click();
+    EXPECT_EQ(sequenciais(), (QList<int>{101}));
+    EXPECT_EQ(doBanco(QStringLiteral("select count(*) from vexor_man.ordem_servico_lista")), QStringLiteral("1"));
+}
+
+// Saving a listed row compares what was read with what is stored, although the list reads
+// a kept copy: another user's change to a field is refused, and the request text that the
+// list reads shortened is compared only when the user changed it (never against its
+// shortened copy).
+TEST_F(ListaOrdens, GravacaoPelaListaConfereOQueOutroUsuarioGravou)
+{
+    const QString longo = QString(300, QLatin1Char('x'));
+    struct Caso {
+        const char *nome;
+        QString outro;  // what another session commits after the search; empty: nothing
+        QString campo;  // what this user changes
+        QString valor;
+        bool recusada;
+        QString gravado; // obra|request text stored afterwards
+    };
+    const Caso casos[] = {
+        {"sem outra mudança", {}, QStringLiteral("OBRA"), QStringLiteral("OB-1"), false, QStringLiteral("OB-1|") + longo},
+        {"outro mudou a obra", QStringLiteral("obra = 'OB-OUTRO'"), QStringLiteral("OBRA"), QStringLiteral("OB-2"),
+         true, QStringLiteral("OB-OUTRO|") + longo},
+        {"outro mudou o texto, eu a obra", QStringLiteral("descricao_ordem_servico = 'Do outro'"),
+         QStringLiteral("OBRA"), QStringLiteral("OB-3"), false, QStringLiteral("OB-3|Do outro")},
+        {"outro mudou o texto, eu o texto", QStringLiteral("descricao_ordem_servico = 'Do outro'"),
+         QStringLiteral("DESCRICAO_ORDEM_SERVICO"), QStringLiteral("Meu texto"), true, QStringLiteral("|Do outro")},
+    };
+    TF_Ordem_Servico *w = abre();
+    todasSituacoes(true);
+    escolheEmpresa(0);
+    for (const Caso &c : casos) {
+        TestDatabase::instance().exec(sqlApagaOrdens());
+        insereOrdens({{101, QStringLiteral("A"), 2, 1, longo}});
+        w->B_Filtro->click();
+        vaiPara(101);
+        if (!c.outro.isEmpty())
+            TestDatabase::instance().exec(
+                QStringLiteral("update vexor_man.ordem_servico set %1 where sequencial_ordem_servico = 101").arg(c.outro));
+        q().edit();
+        q().fieldByName(c.campo).setValue(c.valor);
+        bool recusada = false;
+        try {
+            w->GravaSemValidacao();
+        } catch (const ERecordChanged &) {
+            recusada = true;
+        }
+        EXPECT_EQ(recusada, c.recusada) << c.nome;
+        EXPECT_EQ(doBanco(QStringLiteral(
+                      "select coalesce(obra, '') || '|' || descricao_ordem_servico from vexor_man.ordem_servico")),
+                  c.gravado)
+            << c.nome;
+    }
+}
+
 TEST_F(ListaOrdens, LocalizarCanceladoDeixaAListaComoEstava)
 {
     insereOrdens({{101, QStringLiteral("A"), 2, 1}, {102, QStringLiteral("E"), 2, 1}});
@@ -244,10 +376,11 @@ TEST_F(ListaOrdens, LocalizarCanceladoDeixaAListaComoEstava)
     const QList<int> antes = sequenciais();
     const QString sqlAntes = q().sqlText();
     ASSERT_EQ(antes, (QList<int>{101}));
-    // Another user holds the orders table: the search waits on the server until cancelled.
+    // Another user holds the table of the list's rows: the search waits on the server until
+    // cancelled.
     PGconn *outro = TestDatabase::instance().connect();
     valorSql(outro, QStringLiteral("begin"));
-    valorSql(outro, QStringLiteral("lock table vexor_man.ordem_servico in access exclusive mode"));
+    valorSql(outro, QStringLiteral("lock table vexor_man.ordem_servico_lista in access exclusive mode"));
     QString texto;
     dialogs->onProgress([&](QDialog *p) {
         texto = p->findChild<QLabel *>(QStringLiteral("L_Progresso"))->text();
