@@ -4,6 +4,7 @@
 #include "C_PesquisaGlobal2.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "FocusKeeper.h"
 #include "Guard.h"
 #include "Query.h"
 #include "Rotinas.h"
@@ -159,7 +160,7 @@ TF_Item_Requisicao_Novo2::TF_Item_Requisicao_Novo2(TF_Requisicao_Novo_Detalhe *d
                                                          QStringLiteral(" WHERE E.ID_BEM = :ID_BEM")});
     Q_INFORMAR_EQUIPAMENTO = consulta(
         QStringLiteral("Q_INFORMAR_EQUIPAMENTO"),
-        {QStringLiteral("SELECT /*PRG# 1707*/ NVL(TM.INFORMAR_EQUIPAMENTO,0) INFORMAR_EQUIPAMENTO FROM VEXOR_MAT.TIPO_MOVIMENTACAO TM"),
+        {QStringLiteral("SELECT /*PRG# 1707*/ COALESCE(TM.INFORMAR_EQUIPAMENTO,0) INFORMAR_EQUIPAMENTO FROM VEXOR_MAT.TIPO_MOVIMENTACAO TM"),
          QStringLiteral(" WHERE TM.CODIGO_TIPO_MOVIMENTACAO = :CODIGO_TIPO_MOVIMENTACAO")});
     Q_PosicaoEstoque = consulta(
         QStringLiteral("Q_PosicaoEstoque"),
@@ -167,7 +168,7 @@ TF_Item_Requisicao_Novo2::TF_Item_Requisicao_Novo2(TF_Requisicao_Novo_Detalhe *d
                         "trunc(LOCALTIMESTAMP(0))) disponivel,"),
          QStringLiteral("       vexor_mat.estoque_atual_almoxarifado (:material,:almoxarifado,trunc(LOCALTIMESTAMP(0))) ESTOQUE_MATERIAL,"),
          QStringLiteral("       vexor_mat.permite_estoque_negativo(:material) PERMITE_ESTOQUE_NEGATIVO,"),
-         QStringLiteral("       (SELECT NVL(SUM(r.quantidade),0) FROM vexor_mat.requisicao_reservado r"),
+         QStringLiteral("       (SELECT COALESCE(SUM(r.quantidade),0) FROM vexor_mat.requisicao_reservado r"),
          QStringLiteral("         WHERE r.codigo_material = :material AND r.codigo_almoxarifado = :almoxarifado) reservado"),
          QStringLiteral("  FROM Dual")});
     Q_CotaConsumo = consulta(QStringLiteral("Q_CotaConsumo"), ValidacaoEstoque::sqlCotaConsumo());
@@ -692,8 +693,7 @@ void TF_Item_Requisicao_Novo2::DBEdit1Exit()
                                     QStringLiteral("Não é possível realizar esta operação com um Material Bloqueado"), Dialogs::Ok,
                                     QStringLiteral("Material Bloqueado"));
         limpaMaterial(false);
-        DBEdit1->setFocus();
-        throw Abort();
+        throw Abort(); // the entry keeps the focus
     }
 
     // 2. Material data and the default warehouse.
@@ -723,7 +723,7 @@ void TF_Item_Requisicao_Novo2::DBEdit1Exit()
     if (inserindo()) {
         std::optional<Recusa> r = validacao->verificaDisponibilidade(material, campo(QStringLiteral("CODIGO_ALMOXARIFADO")).value());
         if (r) {
-            r->campo = QStringLiteral("CODIGO_MATERIAL");
+            r->campo.clear(); // the material entry keeps the focus as the exit is refused
             mostraRecusa(*r, this);
         }
     }
@@ -753,7 +753,7 @@ void TF_Item_Requisicao_Novo2::DBEdit1Exit()
     // 5. The right to requisition the material's group; the steps go on.
     {
         Query q;
-        q.setSql({QStringLiteral("SELECT /*PRG# 1707*/ nvl(requisitar,0) requisitar FROM VEXOR_MAT.grupo_usuario G, VEXOR_MAT.material M"),
+        q.setSql({QStringLiteral("SELECT /*PRG# 1707*/ COALESCE(requisitar,0) requisitar FROM VEXOR_MAT.grupo_usuario G, VEXOR_MAT.material M"),
                   QStringLiteral(" WHERE M.codigo_material = :codigo_material AND G.codigo_grupo = M.codigo_grupo"),
                   QStringLiteral("   AND G.codigo_familia = M.codigo_familia AND usuario = :usuario")});
         defineParam(q, QStringLiteral("codigo_material"), material);
@@ -763,7 +763,7 @@ void TF_Item_Requisicao_Novo2::DBEdit1Exit()
             Dialogs::error(this, QStringLiteral("O usuário não possui permissão de requisitar este produto !"));
             campo(QStringLiteral("CODIGO_MATERIAL")).clear();
             DBEdit1->reset();
-            DBEdit1->setFocus();
+            FocusKeeper::keep(DBEdit1);
         }
     }
 
@@ -845,8 +845,11 @@ void TF_Item_Requisicao_Novo2::verificaAlmoxarifado(double empresa, double mater
         DBEdit4->reset();
     }
     // Without a warehouse the message is shown and the exit goes on.
-    if (p.recusa)
-        mostraRecusa(*p.recusa, this);
+    if (p.recusa) {
+        Recusa r = *p.recusa;
+        r.campo.clear();
+        mostraRecusa(r, this);
+    }
 }
 
 QString TF_Item_Requisicao_Novo2::ValidaAlmoxarifado(double material, double empresa, double almoxarifado)
@@ -855,6 +858,7 @@ QString TF_Item_Requisicao_Novo2::ValidaAlmoxarifado(double material, double emp
     if (n.recusa) {
         Recusa r = *n.recusa;
         r.interrompe = false;
+        r.campo.clear();
         mostraRecusa(r, this);
     }
     return n.nome;
@@ -968,7 +972,11 @@ void TF_Item_Requisicao_Novo2::DBEdit3Exit()
                                        QStringLiteral("CODIGO_OBJETO_CUSTO"), oc);
         if (ativo.isNull() || ativo.toInt() == 0) {
             Dialogs::warning(this, QStringLiteral("Objeto de Custo não esta Ativo!!"));
-            (DBEdit3->isReadOnly() ? static_cast<QWidget *>(edtBem) : static_cast<QWidget *>(DBEdit3))->setFocus();
+            // A refused exit keeps the focus; a cost object the user cannot type sends it to the asset.
+            if (DBEdit3->isReadOnly() && !edtBem->isHidden()) {
+                FocusKeeper::keep(edtBem);
+                return;
+            }
             throw Abort();
         }
     }
@@ -1037,8 +1045,7 @@ void TF_Item_Requisicao_Novo2::DBEdit5Exit()
         aplicaVinculo(v.vinculo->objetoCustoEditavel);
     if (v.recusa) {
         Recusa r = *v.recusa;
-        if (!DBEdit5->isEnabled())
-            r.campo.clear();
+        r.campo.clear(); // the refused exit keeps the focus in the entry
         mostraRecusa(r, this);
     }
 }
@@ -1065,7 +1072,8 @@ void TF_Item_Requisicao_Novo2::SpeedButton1Click()
 
 void TF_Item_Requisicao_Novo2::DBEdit2Exit()
 {
-    if (!editando())
+    // Nothing to convert before the material is known.
+    if (!editando() || vazio(campo(QStringLiteral("CODIGO_MATERIAL")).value()))
         return;
     Query q;
     q.setSql({QStringLiteral("select /*PRG# 1707*/ vexor_mat_pkg_conta_corrente_estoque.quantidade_convertida(:codigo_material,"
@@ -1076,8 +1084,7 @@ void TF_Item_Requisicao_Novo2::DBEdit2Exit()
     q.open();
     if (q.isEmpty()) {
         Dialogs::error(this, QStringLiteral("Unidade medida inválida para o material informado !"));
-        DBEdit2->setFocus();
-        throw Abort();
+        throw Abort(); // the entry being left keeps the focus
     }
     campo(QStringLiteral("QUANTIDADE_REQUISITADA")).setValue(q.field(0).value());
     AtualizaCustoMedio();
@@ -1087,12 +1094,7 @@ void TF_Item_Requisicao_Novo2::DBEdit11Exit()
 {
     if (!editando() || vazio(campo(QStringLiteral("CODIGO_MATERIAL")).value()))
         return;
-    try {
-        DBEdit2Exit();
-    } catch (const Abort &) {
-        DBEdit11->setFocus();
-        throw;
-    }
+    DBEdit2Exit();
 }
 
 void TF_Item_Requisicao_Novo2::b_unidadeClick()

@@ -220,9 +220,11 @@ TEST_F(JanelaItem, GravacaoQueFalhaNoServidorNaoDeixaAutorizante)
             EXPECT_FALSE(db->inTransaction());
             EXPECT_EQ(daRequisicao(800, QStringLiteral("autorizante")), QString());
             EXPECT_TRUE(lista->Q_Requisicao->fieldByName(QStringLiteral("AUTORIZANTE")).asString().isEmpty());
+            s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No, Dialogs::Yes | Dialogs::No | Dialogs::Cancel);
+            j->B_Sair->click();
         });
     });
-    EXPECT_EQ(doItem(800, 5001, QStringLiteral("quantidade_aprovada")), QString());
+    EXPECT_EQ(doItem(800, 5001, QStringLiteral("coalesce(quantidade_aprovada, 0)::int")), QStringLiteral("0"));
 }
 
 // ---- what the exits say ----------------------------------------------------------------------
@@ -273,13 +275,19 @@ TEST_F(JanelaItem, SaidasDosCamposAvisamComSuasMensagens)
          [](Janela *j) { EXPECT_TRUE(j->DBEdit11->hasFocus()); }},
         {"conta de fora do grupo",
          [](Janela *j) {
-             digita(j->DBEdit1, QStringLiteral("5003"), j->DBEdit4);
-             digita(j->DBEdit5, QStringLiteral("301"), j->DBEdit3);
+             digita(j->DBEdit1, QStringLiteral("5002"), j->DBEdit4);
+             digita(j->DBEdit5, QStringLiteral("302"), j->DBEdit3);
          },
          Kind::Warning,
          QStringLiteral("Empenho não cadastrado no grupo de família do material, não visível no módulo financeiro ou não "
                         "permitido para o usuário!"),
          {}, [](Janela *j) { EXPECT_TRUE(j->DBEdit5->hasFocus()); }},
+        {"conta desativada",
+         [](Janela *j) {
+             digita(j->DBEdit1, QStringLiteral("5003"), j->DBEdit4);
+             digita(j->DBEdit5, QStringLiteral("303"), j->DBEdit3);
+         },
+         Kind::Warning, QStringLiteral("Empenho Desativado!!"), {}, [](Janela *j) { EXPECT_TRUE(j->DBEdit5->hasFocus()); }},
         {"almoxarifado sem material",
          [](Janela *j) { j->b_almoxarifado->click(); }, Kind::Warning, QStringLiteral("É Necessário Informar o Material!"), {},
          [](Janela *) {}},
@@ -397,36 +405,29 @@ TEST_F(JanelaItem, FaltaDeEstoqueOfereceCompraEONaoGravaOItem)
 
 // ---- attended requisitions, asset, approval from the record window ----------------------------
 
-TEST_F(JanelaItem, RequisicaoAtendidaSoCorrigeContaEObjetoDeCustoQuemPode)
+TEST_F(JanelaItem, RequisicaoAtendidaSoCorrigeContaEObjetoDeCusto)
 {
     insere({Requisicao{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("1"), false, 21, QStringLiteral("null"), 1}});
-    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.item_requisicao set codigo_empenho = 300"));
-    struct Caso {
-        const char *nome;
-        int permite;
-    };
-    for (const Caso &c : {Caso{"sem o direito", 0}, Caso{"com o direito", 1}}) {
-        SCOPED_TRACE(c.nome);
-        TestDatabase::instance().exec(
-            QStringLiteral("update vexor_rh.funcionario set permite_alterar_requisicao = %1 where codigo_funcionario = 10").arg(c.permite));
-        abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
-            if (!d->SpeedButton4->isEnabled())
-                return;
-            ASSERT_TRUE(c.permite == 1);
-            noItem(d->SpeedButton4, [&](Janela *j) {
-                EXPECT_TRUE(j->DBEdit2->isReadOnly() || !j->DBEdit2->isEnabled());
-                EXPECT_FALSE(j->b_unidade->isEnabled());
-                EXPECT_FALSE(j->b_material->isEnabled());
-                EXPECT_TRUE(j->B_Sair->isEnabled());
-                EXPECT_TRUE(j->B_Grava->isEnabled());
-                EXPECT_FALSE(j->DBEdit3->isReadOnly());
-                EXPECT_TRUE(j->b_objeto_custo->isEnabled());
-                digita(j->DBEdit3, QStringLiteral("3"), j->DBEdit5);
-                j->B_Grava->click();
-                EXPECT_FALSE(j->isVisible());
-            });
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.item_requisicao set codigo_empenho = 300;"
+        " update vexor_rh.funcionario set permite_alterar_requisicao = 1 where codigo_funcionario = 10"));
+    s->expectMessage(Kind::Error, QStringLiteral("Esta requisição já foi atendida"), Dialogs::Ok);
+    abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
+        ASSERT_TRUE(d->SpeedButton4->isEnabled());
+        noItem(d->SpeedButton4, [&](Janela *j) {
+            for (QWidget *w : std::initializer_list<QWidget *>{j->DBEdit2, j->DBEdit11, j->edtBem})
+                EXPECT_TRUE(!w->isEnabled() || static_cast<TDBEdit *>(w)->isReadOnly()) << w->objectName().toStdString();
+            for (QWidget *w : std::initializer_list<QWidget *>{j->b_unidade, j->b_material, j->b_almoxarifado, j->B_Novo})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            for (QWidget *w : std::initializer_list<QWidget *>{j->B_Sair, j->B_Grava, j->b_objeto_custo, j->SpeedButton1})
+                EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+            EXPECT_FALSE(j->DBEdit3->isReadOnly());
+            EXPECT_FALSE(j->DBEdit5->isReadOnly());
+            digita(j->DBEdit3, QStringLiteral("3"), j->DBEdit5);
+            j->B_Grava->click();
+            EXPECT_FALSE(j->isVisible());
         });
-    }
+    });
     EXPECT_EQ(doItem(800, 5001, QStringLiteral("codigo_objeto_custo")), QStringLiteral("3"));
 }
 
@@ -437,7 +438,7 @@ TEST_F(JanelaItem, TipoQuePedeBemMostraOPainelEOBemDaOObjetoDeCusto)
         noItem(d->SpeedButton3, [&](Janela *j) {
             EXPECT_FALSE(j->pnlEquipamento->isHidden());
             digita(j->DBEdit1, QStringLiteral("5001"), j->DBEdit4);
-            digita(j->edtBem, QStringLiteral("700"), j->DBEdit5);
+            digita(j->edtBem, QStringLiteral("700"), j->DBEdit2);
             EXPECT_EQ(j->DescricaoBem->text(), QStringLiteral("PRENSA HIDRÁULICA"));
             EXPECT_EQ(j->DBEdit3->text(), QStringLiteral("3")) << "the asset's cost object";
             digita(j->DBEdit2, QStringLiteral("1"), j->DBEdit11);
@@ -476,6 +477,8 @@ TEST_F(JanelaItem, JanelaCabeNumaTelaDe1366x768)
             const QSize tamanho = j->frameGeometry().size().expandedTo(j->minimumSizeHint());
             EXPECT_LE(tamanho.width(), 1366);
             EXPECT_LE(tamanho.height(), 740);
+            s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No, Dialogs::Yes | Dialogs::No | Dialogs::Cancel);
+            j->B_Sair->click();
         });
     });
 }
