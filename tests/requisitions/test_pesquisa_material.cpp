@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,8 @@ TEST_F(PesquisaMaterial, EscolheMaterialComOAlmoxarifadoDeMaisEstoqueDisponivel)
             procura(p, QStringLiteral("rolamento"));
             ASSERT_EQ(p->Query->recordCount(), 1);
             EXPECT_EQ(estoque(p), c.lista);
+            QDir().mkpath(QStringLiteral("/tmp/shots"));
+            p->grab().save(QStringLiteral("/tmp/shots/pesquisa_material.png"));
             EXPECT_EQ(celula(p->DBGrid2, 0, QStringLiteral("NOME")),
                       c.almoxarifado[0] == '1' ? QStringLiteral("ALMOXARIFADO CENTRAL")
                                                : QStringLiteral("ALMOXARIFADO DA MANUTENÇÃO"));
