@@ -13,10 +13,7 @@
 #include "TDBEdit.h"
 #include "TNumEdit.h"
 #include "ToolStrip.h"
-#if __has_include("U_PesquisaMaterial.h")
 #include "U_PesquisaMaterial.h"
-#define TEM_PESQUISA_MATERIAL 1
-#endif
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 #include "ValidacaoEstoque.h"
@@ -799,7 +796,6 @@ void TF_Item_Requisicao_Novo2::b_materialClick()
     if (!DBEdit1->isEnabled() || !editando())
         return;
     DBEdit1->setFocus();
-#ifdef TEM_PESQUISA_MATERIAL
     TF_PesquisaMaterial pesquisa(this);
     pesquisa.CodigoEmpresa = int(empresaSelecionada());
     const Value escolhido = pesquisa.Open(
@@ -830,7 +826,6 @@ void TF_Item_Requisicao_Novo2::b_materialClick()
     DBEdit1Exit();
     if (DBEdit4->isEnabled())
         DBEdit4Exit();
-#endif
 }
 
 void TF_Item_Requisicao_Novo2::verificaAlmoxarifado(double empresa, double material)

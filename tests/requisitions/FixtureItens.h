@@ -19,6 +19,7 @@
 //               5004 GRAXA (group 3): 5 in warehouse 1, blocked
 //               5005 MÃO DE OBRA (group 3): a service
 //               5006 MOTOR ELÉTRICO (group 3), bought through purchase requests: 3 in warehouse 1
+//               5007 CORREIA EM V (group 3): no stock record
 // Assets        700 PRENSA HIDRÁULICA (cost object 3), 701 TORNO (written off, cost object 1)
 // Movement type 27 S R that asks for an asset
 namespace FixtureItens {
@@ -49,7 +50,8 @@ insert into vexor_mat.material (codigo_material, nome, codigo_unidade_medida, co
   (5003, 'ÓLEO HIDRÁULICO', 'UN', 1, 3, 'M', null),
   (5004, 'GRAXA', 'UN', 1, 3, 'M', null),
   (5005, 'MÃO DE OBRA', 'UN', 1, 3, 'S', null),
-  (5006, 'MOTOR ELÉTRICO', 'UN', 1, 3, 'M', 'PC');
+  (5006, 'MOTOR ELÉTRICO', 'UN', 1, 3, 'M', 'PC'),
+  (5007, 'CORREIA EM V', 'UN', 1, 3, 'M', null);
 insert into vexor_mat.historico_bloqueio_material (codigo_material, data, tipo) values
   (5004, localtimestamp(0) - interval '2 days', 'D'), (5004, localtimestamp(0) - interval '1 day', 'B');
 insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado, ativo) values

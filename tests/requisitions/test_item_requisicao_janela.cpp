@@ -5,6 +5,7 @@
 #include "TDBEdit.h"
 #include "TNumEdit.h"
 #include "U_Item_Requisicao_Novo2.h"
+#include "U_PesquisaMaterial.h"
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 
@@ -12,6 +13,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +168,50 @@ TEST_F(JanelaItem, ItemNovoComPadroesPaineisEGravacao)
               QStringLiteral("4/0/302/1/1"));
     EXPECT_EQ(reservado(5003), QStringLiteral("4"));
     EXPECT_EQ(daRequisicao(800, QStringLiteral("autorizante")), QString());
+}
+
+// ---- the material search ------------------------------------------------------------------
+
+TEST_F(JanelaItem, PesquisaDeMaterialTrazMaterialEAlmoxarifado)
+{
+    struct Caso {
+        const char *nome;
+        QString palavra, material, erro;
+    };
+    const QList<Caso> casos = {
+        {"com estoque", QStringLiteral("óleo"), QStringLiteral("5003"), {}},
+        {"sem registro de estoque", QStringLiteral("correia"), {},
+         QStringLiteral("Não existe materiais disponível para esse Almoxarifado, por favor, Verifique!")},
+    };
+    insere({Requisicao{800}});
+    abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(c.nome);
+            noItem(d->SpeedButton3, [&](Janela *j) {
+                s->onModal(QStringLiteral("F_PesquisaMaterial"), [&](QDialog *w) {
+                    auto *p = static_cast<TF_PesquisaMaterial *>(w);
+                    p->Word_Search->setText(c.palavra);
+                    p->B_Pesquisa->click();
+                    ASSERT_EQ(p->Query->recordCount(), 1);
+                    p->B_OK->click();
+                });
+                if (!c.erro.isEmpty())
+                    s->expectMessage(Kind::Error, c.erro, Dialogs::Ok);
+                j->b_material->click();
+                s->verifyAllConsumed();
+                EXPECT_EQ(j->DBEdit1->text(), c.material);
+                if (c.material.isEmpty()) {
+                    EXPECT_TRUE(j->DBEdit4->text().isEmpty());
+                } else {
+                    EXPECT_EQ(j->DBEdit4->text(), QStringLiteral("1"));
+                    EXPECT_EQ(j->NomeMaterial->text(), QStringLiteral("ÓLEO HIDRÁULICO"));
+                    EXPECT_EQ(j->lblDisponivel->text(), QStringLiteral("50,000"));
+                }
+                s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+                j->B_Sair->click();
+            });
+        }
+    });
 }
 
 // ---- the approver's own items -----------------------------------------------------------------
