@@ -296,10 +296,12 @@ void TF_Item_Requisicao_Novo2::monta()
     g->addWidget(new QLabel(QStringLiteral("Quantidade Principal"), entradas), linha, 0);
     QuantidadePrincipal = texto(entradas, QStringLiteral("QuantidadePrincipal"), dados, QStringLiteral("QUANTIDADE_REQUISITADA"), 0);
     UnidadeMedida = texto(entradas, QStringLiteral("UnidadeMedida"), dados, QStringLiteral("CODIGO_UNIDADE_MEDIDA"), 0);
+    QuantidadePrincipal->setMaximumWidth(150);
     UnidadeMedida->setMaximumWidth(60);
     auto *qp = new QHBoxLayout;
     qp->addWidget(QuantidadePrincipal);
     qp->addWidget(UnidadeMedida);
+    qp->addStretch();
     g->addLayout(qp, linha++, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Valor Unitário"), entradas), linha, 0);
     CustoMedio = texto(entradas, QStringLiteral("CustoMedio"), dados, QStringLiteral("CUSTO_MEDIO"), 0);
@@ -505,6 +507,12 @@ void TF_Item_Requisicao_Novo2::FormShow()
 
     for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, b_material, DBEdit4, b_almoxarifado})
         habilita(w, novo);
+    // The default cost object of a new item is shown with its name.
+    if (novo && !vazio(campo(QStringLiteral("CODIGO_OBJETO_CUSTO")).value())
+        && vazio(campo(QStringLiteral("Descrição Objeto Custo")).value()))
+        campo(QStringLiteral("Descrição Objeto Custo"))
+            .setValue(BuscaValor(QStringLiteral("VEXOR_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_OBJETO_CUSTO"), campo(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()));
     if (!novo) {
         AtualizaPosicaoEstoque();
         AtualizaCota();

@@ -137,6 +137,7 @@ TEST_F(JanelaItem, ItemNovoComPadroesPaineisEGravacao)
             EXPECT_TRUE(j->pnlEquipamento->isHidden());
             EXPECT_FALSE(j->pnlDicaEstoque->isHidden());
             EXPECT_EQ(j->DBEdit3->text(), QStringLiteral("1")) << "the user's own cost object";
+            EXPECT_EQ(j->DescricaoObjetoCusto->text(), QStringLiteral("MANUTENÇÃO"));
             EXPECT_TRUE(j->GB_CotaConsumo->title().startsWith(QStringLiteral("Cota Consumo ")));
             EXPECT_TRUE(j->GB_CotaConsumo->title().endsWith(QStringLiteral("/%1").arg(QDate::currentDate().year())));
 
