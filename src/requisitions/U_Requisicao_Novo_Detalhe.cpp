@@ -16,6 +16,7 @@
 #include "ToolStrip.h"
 #include "U_Consulta_Estoque.h"
 #include "U_Imprime_Requisicao.h"
+#include "U_Item_Requisicao_Novo2.h"
 #include "U_Requisicao_Novo.h"
 #include "UpdateSQL.h"
 #include "ValidacaoEstoque.h"
@@ -31,9 +32,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 QPointer<TF_Requisicao_Novo_Detalhe> F_Requisicao_Novo_Detalhe;
-std::function<void(TF_Requisicao_Novo_Detalhe *, bool)> TF_Requisicao_Novo_Detalhe::JanelaItem;
 
 namespace {
 
@@ -380,6 +382,9 @@ void TF_Requisicao_Novo_Detalhe::montaItens(QWidget *area)
     };
     Q_Item_Requisicao->setUpdateObject(UpdateSQL1);
     DataLink::setAutoEdit(Q_Item_Requisicao, false);
+    m_validacao = new ValidacaoEstoque(this);
+    Q_Item_Requisicao->afterInsert = [this](Query &q) { Q_Item_RequisicaoAfterInsert(q); };
+    Q_Item_Requisicao->beforePost = [this](Query &q) { Q_Item_RequisicaoBeforePost(q); };
 
     Q_Familia_Grupo = new Query(this, QStringLiteral("Q_Familia_Grupo"));
     Q_Familia_Grupo->setSql({QStringLiteral("select codigo_material, codigo_familia, codigo_grupo from vexor_mat.material"),
@@ -929,9 +934,7 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton3Click()
         MainTable->edit();
         abreItens();
     }
-    if (!JanelaItem)
-        return;
-    JanelaItem(this, true);
+    abreJanelaItem(true);
     DBGrid1->setEnabled(true);
     for (QToolButton *b : {SpeedButton4, SpeedButton5, b_estoque})
         b->setEnabled(true);
@@ -955,12 +958,132 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton4Click()
     }
     if (Q_Item_Requisicao->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat() == 0)
         return;
-    if (!m_lista->permiteAlterarRequisicao() && permissaoGrupo(QStringLiteral("requisitar")).toInt() != 1) {
+    if (m_lista->permiteAlterarRequisicao()) {
+        abreJanelaItem(false);
+        return;
+    }
+    if (permissaoGrupo(QStringLiteral("requisitar")).toInt() != 1) {
         Dialogs::error(this, QStringLiteral("Operação não permitida. O usuário atual não possui permissão de modificar este produto !"));
         return;
     }
-    if (JanelaItem)
-        JanelaItem(this, false);
+    abreJanelaItem(false, campo(QStringLiteral("SITUACAO")).asString() != QLatin1String("A"));
+}
+
+void TF_Requisicao_Novo_Detalhe::abreJanelaItem(bool novo, bool quantidade)
+{
+    std::unique_ptr<TF_Item_Requisicao_Novo2> janela(new TF_Item_Requisicao_Novo2(this));
+    janela->setouAlmoxarifado = false;
+    janela->codigoAlmoxarifado = Value();
+    janela->DBEdit2->setEnabled(quantidade);
+    if (novo)
+        janela->NovoRegistro(Q_Item_Requisicao);
+    else
+        janela->AlteraRegistro(Q_Item_Requisicao);
+}
+
+ContextoItem TF_Requisicao_Novo_Detalhe::contextoItem() const
+{
+    auto valor = [this](const char *nome) {
+        const Field *f = m_lista->Q_Requisicao->findField(QString::fromLatin1(nome));
+        return f ? f->value() : Value();
+    };
+    ContextoItem c;
+    c.ano = valor("ANO_REQUISICAO");
+    c.numero = valor("NUMERO_REQUISICAO");
+    c.data = valor("DATA");
+    c.empresa = valor("CODIGO_EMPRESA");
+    c.tipoRequisicao = valor("TIPO_REQUISICAO").toString();
+    c.requerObjetoCusto = valor("REQUER_OBJETO_CUSTO").toInt();
+    c.atendida = valor("ATENDIDA").toString();
+    c.usuarioCriacao = valor("USUARIO_CRIACAO");
+    c.codigoBem = valor("CODIGO_BEM");
+    c.descricaoBem = valor("DESCRICAO_BEM");
+    c.almoxarifadoOrigem = valor("CODIGO_ALMOXARIFADO_ORIGEM");
+    c.nomeAlmoxarifadoOrigem = valor("NOME_ALMOXARIFADO_ORIGEM");
+    c.transferencia = !PnlAlmoxaridadoDestino->isHidden();
+    c.empresaSelecionada = m_lista->empresaSelecionada();
+    c.permiteAlterar = m_lista->permiteAlterarRequisicao();
+    c.usuario = m_lista->usuario;
+    return c;
+}
+
+void TF_Requisicao_Novo_Detalhe::Q_Item_RequisicaoAfterInsert(Query &q)
+{
+    const ContextoItem c = F_Item_Requisicao_Novo2 ? F_Item_Requisicao_Novo2->contexto() : contextoItem();
+    RegrasItemRequisicao::padroesNovoItem(q, c);
+}
+
+void TF_Requisicao_Novo_Detalhe::Q_Item_RequisicaoBeforePost(Query &q)
+{
+    m_itemAutoAprovado = false;
+    ContextoItem c;
+    if (F_Item_Requisicao_Novo2) {
+        c = F_Item_Requisicao_Novo2->contexto();
+    } else {
+        c = contextoItem();
+        c.plano = m_validacao->planoContasUnificado();
+    }
+    m_itemAutoAprovado = RegrasItemRequisicao::verificaItem(q, c, *m_validacao).autoAprovado;
+}
+
+void TF_Requisicao_Novo_Detalhe::gravaCabecalhoJa()
+{
+    Query *req = m_lista->Q_Requisicao;
+    RecordTransaction transacao(*req->database());
+    try {
+        if (req->isEditing())
+            req->post();
+        req->applyUpdates();
+        transacao.commit();
+    } catch (...) {
+        transacao.rollback();
+        if (!req->isEditing() && req->currentRow() >= 0)
+            req->edit();
+        throw;
+    }
+    req->commitUpdates();
+    req->edit();
+}
+
+void TF_Requisicao_Novo_Detalhe::gravaAutorizanteDoItem()
+{
+    if (!m_itemAutoAprovado)
+        return;
+    Query *req = m_lista->Q_Requisicao;
+    m_autorizanteAntes = campo(QStringLiteral("AUTORIZANTE")).value();
+    m_autorizanteEscrito = true;
+    if (!req->isEditing())
+        req->edit();
+    campo(QStringLiteral("AUTORIZANTE")).setValue(m_lista->usuario.toUpper());
+    req->post();
+    req->applyUpdates();
+}
+
+void TF_Requisicao_Novo_Detalhe::confirmaAutorizanteDoItem()
+{
+    m_itemAutoAprovado = false;
+    if (!std::exchange(m_autorizanteEscrito, false))
+        return;
+    Query *req = m_lista->Q_Requisicao;
+    req->commitUpdates();
+    if (!req->isEditing())
+        req->edit();
+}
+
+void TF_Requisicao_Novo_Detalhe::desfazAutorizanteDoItem()
+{
+    m_itemAutoAprovado = false;
+    if (!std::exchange(m_autorizanteEscrito, false))
+        return;
+    Query *req = m_lista->Q_Requisicao;
+    if (req->isEditing())
+        req->cancel();
+    req->cancelUpdates();
+    if (!req->isEditing() && req->currentRow() >= 0)
+        req->edit();
+    Field &a = campo(QStringLiteral("AUTORIZANTE"));
+    if (a.isNull() != m_autorizanteAntes.isNull() || a.asString() != m_autorizanteAntes.toString())
+        a.setValue(m_autorizanteAntes);
 }
 
 void TF_Requisicao_Novo_Detalhe::gravaItensJa()
@@ -1049,45 +1172,58 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
         DBGrid1->setFocus();
         return;
     }
-    const bool cota = itens->fieldByName(QStringLiteral("CONTROLA_COTA_CONSUMO")).asInteger() == 1;
-    itens->edit();
-    itens->fieldByName(QStringLiteral("QUANTIDADE_APROVADA"))
-        .setValue(itens->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).value());
+    // The item window's own state (asset panel, chart of accounts) for the item checks.
+    std::unique_ptr<TF_Item_Requisicao_Novo2> janela(new TF_Item_Requisicao_Novo2(this));
+    janela->FormShow();
 
-    // The item and its requisition's authoriser are written together.
+    const bool cota = itens->fieldByName(QStringLiteral("CONTROLA_COTA_CONSUMO")).asInteger() == 1;
+    // The item, its checks and its requisition's authoriser in one transaction.
     Query *req = MainTable ? MainTable : m_lista->Q_Requisicao;
     const Value autorizanteAntes = campo(QStringLiteral("AUTORIZANTE")).value();
     std::optional<QString> recusaCota;
-    try {
-        itens->post();
-        if (!req->isEditing())
-            req->edit();
-        campo(QStringLiteral("AUTORIZANTE")).setValue(m_lista->usuario.toUpper());
-        req->post();
+    std::optional<Recusa> recusaItem;
+    {
         RecordTransaction transacao(*itens->database());
         try {
+            itens->edit();
+            itens->fieldByName(QStringLiteral("QUANTIDADE_APROVADA"))
+                .setValue(itens->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).value());
             if (cota)
                 recusaCota = checaCota(itens->fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).asFloat());
             if (recusaCota)
                 throw Abort();
+            itens->post();
             itens->applyUpdates();
+            if (!req->isEditing())
+                req->edit();
+            campo(QStringLiteral("AUTORIZANTE")).setValue(m_lista->usuario.toUpper());
+            req->post();
             req->applyUpdates();
             transacao.commit();
         } catch (...) {
             transacao.rollback();
-            throw;
+            if (itens->isEditing())
+                itens->cancel();
+            itens->cancelUpdates();
+            if (!req->isEditing())
+                req->edit();
+            campo(QStringLiteral("AUTORIZANTE")).setValue(autorizanteAntes);
+            try {
+                throw;
+            } catch (const RecusaItem &r) {
+                recusaItem = r.recusa;
+            } catch (const Abort &) {
+                if (!recusaCota)
+                    throw;
+            }
         }
-    } catch (...) {
-        if (itens->isEditing())
-            itens->cancel();
-        itens->cancelUpdates();
-        if (!req->isEditing())
-            req->edit();
-        campo(QStringLiteral("AUTORIZANTE")).setValue(autorizanteAntes);
-        if (recusaCota)
-            recusa(this, Dialogs::Kind::Error, *recusaCota);
-        throw;
     }
+    m_itemAutoAprovado = false;
+    // Shown once nothing is locked any more.
+    if (recusaCota)
+        recusa(this, Dialogs::Kind::Error, *recusaCota);
+    if (recusaItem)
+        mostraRecusa(*recusaItem, this);
     itens->commitUpdates();
     req->commitUpdates();
     req->edit();

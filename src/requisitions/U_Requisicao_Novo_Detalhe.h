@@ -1,5 +1,6 @@
 #pragma once
 #include "C_DetailGrid2.h"
+#include "RegrasItemRequisicao.h"
 #include "Value.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@ class QFrame;
 class QLabel;
 class QToolButton;
 class TF_Requisicao_Novo;
+class ValidacaoEstoque;
 
 // The record window of one material requisition: edits the current row of the
 // requisition list's Q_Requisicao (header, with the panels its movement type asks
@@ -50,9 +52,21 @@ public:
     TDBGrid *DBGrid1;
     QToolButton *SpeedButton3, *SpeedButton4, *SpeedButton5, *b_estoque, *SpeedButton2, *B_Print;
 
-    // The item window (new or change of the current row of Q_Item_Requisicao)
-    // comes with its own unit; nothing opens while the hook is unset.
-    static std::function<void(TF_Requisicao_Novo_Detalhe *, bool novo)> JanelaItem;
+    // Opens the item window on a new row of Q_Item_Requisicao or on its current
+    // row, modally; `quantidade`: the quantity may be changed (modify only).
+    void abreJanelaItem(bool novo, bool quantidade = true);
+
+    // What the item defaults and checks read from the header, the list and
+    // (when it is open) the item window.
+    ContextoItem contextoItem() const;
+    // Writes the header row at once (the item window's employee update).
+    void gravaCabecalhoJa();
+    // Inside an item's save transaction: an item its approver saved approved
+    // writes the requisition's authoriser too. Confirmed after the commit,
+    // undone after a rollback.
+    void gravaAutorizanteDoItem();
+    void confirmaAutorizanteDoItem();
+    void desfazAutorizanteDoItem();
 
     // Handlers.
     void DBEdit2Exit();
@@ -97,7 +111,14 @@ private:
     void gravaItensJa();
     bool temItemAprovado();
 
+    void Q_Item_RequisicaoAfterInsert(Query &q);
+    void Q_Item_RequisicaoBeforePost(Query &q);
+
     TF_Requisicao_Novo *m_lista;
+    ValidacaoEstoque *m_validacao = nullptr;
+    bool m_itemAutoAprovado = false;
+    bool m_autorizanteEscrito = false;
+    Value m_autorizanteAntes;
 };
 
 // The requisition record window while it lives; null before and after.

@@ -22,6 +22,7 @@ public:
 
     // Connection of every statement of the unit ("Data_Base" by default).
     void setDatabaseName(const QString &alias);
+    QString databaseName() const { return m_alias; }
 
     // plano_contas_unificado of the configuration row; without a row it counts
     // as 0 (the separate chart of commitments).

@@ -78,6 +78,15 @@ protected:
         EXPECT_TRUE(rodou);
         s->verifyAllConsumed();
     }
+    // The add button stores the header and opens the item window, left here without an item.
+    void adicionaSemItem(TF_Requisicao_Novo_Detalhe *d)
+    {
+        s->onModal(QStringLiteral("F_Item_Requisicao_Novo2"), [this](QDialog *w) {
+            s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+            static_cast<TRecordWindow *>(w)->B_Sair->click();
+        });
+        d->SpeedButton3->click();
+    }
     void selecionaItem(int material)
     {
         ASSERT_TRUE(det()->Q_Item_Requisicao->locate(QStringLiteral("CODIGO_MATERIAL"), {material}));
@@ -171,7 +180,7 @@ TEST_F(DetalheRequisicao, NovaRequisicaoRecebePadroesEGravaSoOQueOTipoPede)
         const int numero = int(q().fieldByName(QStringLiteral("NUMERO_REQUISICAO")).asInteger());
         const QString id = q().fieldByName(QStringLiteral("ID_REQUISICAO")).asString();
         // Adding the first item stores the header first.
-        d->SpeedButton3->click();
+        adicionaSemItem(d);
         EXPECT_EQ(q().state(), DataSetState::Edit);
         EXPECT_EQ(daRequisicao(numero, QStringLiteral("observacoes")), QStringLiteral("PARA A PARADA DE JUNHO"));
         EXPECT_EQ(daRequisicao(numero, QStringLiteral("documento_integracao")), QString());
@@ -222,7 +231,7 @@ TEST_F(DetalheRequisicao, OrdemIndustrialInvalidaAvisaEMantemOFoco)
         EXPECT_EQ(d->DescOsManutencao->text(), QString());
         digita(d->DBEdit4, QStringLiteral("9802"));
         EXPECT_EQ(d->DescOsManutencao->text(), QStringLiteral("REVISÃO DA BOMBA"));
-        d->SpeedButton3->click();
+        adicionaSemItem(d);
         EXPECT_EQ(valor(QStringLiteral("select sequencial_ordem_servico from vexor_mat.requisicao")), QStringLiteral("802"))
             << "the order's key is found from its number";
     });
@@ -258,7 +267,7 @@ TEST_F(DetalheRequisicao, DoisUsuariosCriandoRecebemNumerosDistintos)
             "insert into vexor_mat.requisicao (ano_requisicao, numero_requisicao, data, solicitante, codigo_empresa,"
             " codigo_tipo_movimentacao) values (2026, nextval('vexor_mat.sq_numero_requisicao'), localtimestamp(0),"
             " 'OUTRO', 1, 21)"));
-        d->SpeedButton3->click();
+        adicionaSemItem(d);
         EXPECT_TRUE(erros.isEmpty());
         EXPECT_EQ(valor(QStringLiteral("select count(distinct numero_requisicao) from vexor_mat.requisicao")),
                   QStringLiteral("2"));
@@ -303,6 +312,18 @@ TEST_F(DetalheRequisicao, EstoqueEImpressaoDoItemAtual)
 TEST_F(DetalheRequisicao, AprovaEExcluiItensUmAUm)
 {
     insere({{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2}});
+    // Items that pass the item checks: an account of their groups, a cost object of the
+    // user's, stock in their warehouse.
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_rh.funcionario set codigo_objeto_custo = 1 where codigo_funcionario = 10;"
+        " insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa) values (300, 'MATERIAL DE MANUTENÇÃO', 1);"
+        " update vexor_mat.grupo set codigo_empenho = 300;"
+        " update vexor_mat.item_requisicao set codigo_empenho = 300;"
+        " insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (5001, 1), (5002, 1);"
+        " insert into vexor_mat.especie (codigo_especie, descricao) values ('NFE', 'NOTA DE ENTRADA') on conflict do nothing;"
+        " insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo, operacao, especie,"
+        " quantidade) values (5001, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10),"
+        " (5002, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10)"));
     abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
         ASSERT_EQ(d->Q_Item_Requisicao->recordCount(), 2);
         EXPECT_EQ(d->DBGrid1->footerText(1), QStringLiteral("Itens: 2"));
