@@ -144,21 +144,19 @@ double charAdvance(QChar ch, ReportTextCache &c)
     return a + c.font.letterSpacing();
 }
 
-// True when `text` surely fits in `width` on one line, told from the advances of
-// its characters plus the most kerning could add. Shaping every cell of a dense
-// page only to learn that it fits was most of the cost of laying the page out.
-bool fitsWithoutShaping(const QString &text, double width, ReportTextCache &c)
+// The sum of the advances of the characters of `text` taken one by one, or -1
+// when that cannot be told. Kerning moves each character by less than the
+// slack, so the shaped width lies within the sum plus or minus that much.
+double advanceSum(const QString &text, ReportTextCache &c)
 {
     double w = 0;
     for (const QChar ch : text) {
         const double a = charAdvance(ch, c);
         if (a < 0)
-            return false;
-        w += a + c.kerningSlack;
-        if (w > width)
-            return false;
+            return -1;
+        w += a;
     }
-    return true;
+    return w;
 }
 
 // A text the painter can draw from its baseline as the rectangle's layout would:
@@ -196,7 +194,15 @@ int estimatedFit(const QString &text, double width, ReportTextCache &c)
 QString cutToWidth(const QString &text, double width, ReportTextCache &c)
 {
     const QFontMetricsF &fm = *c.metrics;
-    if (text.isEmpty() || fitsWithoutShaping(text, width, c) || fm.horizontalAdvance(text) <= width)
+    if (text.isEmpty())
+        return text;
+    // Shaping every cell of a dense page only to learn that it fits, or that a
+    // long one does not, was most of the cost of laying the page out.
+    const double soma = advanceSum(text, c), folga = c.kerningSlack * double(text.size());
+    if (soma >= 0 && soma + folga <= width)
+        return text;
+    const bool passa = soma >= 0 && soma - folga > width;
+    if (!passa && fm.horizontalAdvance(text) <= width)
         return text;
     const auto fits = [&](int n) { return fm.horizontalAdvance(text.left(n)) <= width; };
     // The whole text does not fit. Widths grow with the length, so the edge is

@@ -224,7 +224,8 @@ TEST_F(ReportTest, CellsCutWhereTheShapedTextEnds)
 }
 
 // Each kind of text lands on the page as the box's own text layout puts it,
-// pixel for pixel: one line left, right or centred, several lines, other scripts.
+// pixel for pixel: one line left, right (blanks at the end hang) or centred,
+// several lines, other scripts.
 TEST_F(ReportTest, TextsPaintedWhereTheirBoxesLayThemOut)
 {
     Report rel;
@@ -238,6 +239,8 @@ TEST_F(ReportTest, TextsPaintedWhereTheirBoxesLayThemOut)
     const Caso casos[] = {
         {{3.3, 2.7, 200, 14}, Qt::AlignLeft | Qt::AlignTop, "ROLAMENTO 6205 LOTE 12", false, false},
         {{10.6, 20.1, 90, 14}, Qt::AlignRight | Qt::AlignTop, "1.234,500", false, false},
+        {{220.35, 20.65, 97.3, 14}, Qt::AlignRight | Qt::AlignTop, "TOTAL AVTA Yo", true, false},
+        {{330.1, 20.2, 60, 14}, Qt::AlignRight | Qt::AlignTop, "UN  ", false, false},
         {{120.2, 20.9, 90, 14}, Qt::AlignHCenter | Qt::AlignVCenter, "Centro", true, false},
         {{0.45, 40.35, 300, 14}, Qt::AlignLeft | Qt::AlignTop, "Conexão, válvula e AVTA", true, false},
         {{0, 60.5, 300, 14}, Qt::AlignLeft | Qt::AlignTop, "Ωμέγα 弁 борт", false, false},
