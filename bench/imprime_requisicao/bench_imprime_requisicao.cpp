@@ -3,13 +3,17 @@
 // generates the pages once and its print writes them. Also the report written
 // straight to a PDF file.
 //
-//     bench_imprime_requisicao CONNINFO OUTDIR N...
+//     bench_imprime_requisicao CONNINFO OUTDIR [wN] N...
 //
+// wN: a printout of N items first, reported as "warmup": the first printout of
+// a process also loads the fonts and the PDF writer, which later ones reuse.
 // The requisitions (N items each, materials with a priced entry so every line
 // has an average cost) are made inside a transaction that is rolled back at the
 // end: the database is left as it was. Per N prints
-//   preview n=N pages=P open_s=O generate_s=X print_s=Y cpu_s=C
+//   preview n=N pages=P open_s=O generate_s=X print_s=Y cpu_s=C open_cpu=.. generate_cpu=.. print_cpu=..
 //   direct n=N pages=P s=X cpu_s=C
+// (process CPU seconds per step beside the wall seconds: on a busy machine the
+// CPU figures show where the work is).
 #include "Database.h"
 #include "Dialogs.h"
 #include "Report.h"
@@ -39,8 +43,10 @@ class Usuario : public Dialogs {
 public:
     QString pdf;
     QElapsedTimer relogio; // started when "&Imprime" is pressed
+    double cpuInicio = 0; // process CPU when "&Imprime" is pressed
     int paginas = 0;
     double abrir = 0, gerar = 0, imprimir = 0;
+    double cpuAbrir = 0, cpuGerar = 0, cpuImprimir = 0;
 
     int execModal(QDialog *w) override
     {
@@ -48,15 +54,22 @@ public:
         if (!preview)
             return 0;
         abrir = relogio.nsecsElapsed() / 1e9;
+        double c = cpu();
+        cpuAbrir = c - cpuInicio;
         QElapsedTimer t;
         t.start();
         w->show();
         QCoreApplication::processEvents();
         gerar = t.nsecsElapsed() / 1e9;
+        cpuGerar = cpu() - c;
+        c = cpu();
         t.restart();
-        QPdfWriter escritor(pdf);
-        preview->ppViewer1->document()->print(escritor);
+        {
+            QPdfWriter escritor(pdf);
+            preview->ppViewer1->document()->print(escritor);
+        }
         imprimir = t.nsecsElapsed() / 1e9;
+        cpuImprimir = cpu() - c;
         paginas = preview->ppViewer1->pageCount();
         w->close();
         return 1;
@@ -142,8 +155,15 @@ int main(int argc, char **argv)
     }
     const QString pasta = QString::fromLocal8Bit(argv[2]);
     QList<int> tamanhos;
-    for (int arg = 3; arg < argc; ++arg)
-        tamanhos << atoi(argv[arg]);
+    int aquecimento = 0;
+    for (int arg = 3; arg < argc; ++arg) {
+        if (argv[arg][0] == 'w')
+            aquecimento = atoi(argv[arg] + 1);
+        else
+            tamanhos << atoi(argv[arg]);
+    }
+    if (aquecimento > 0)
+        tamanhos.prepend(aquecimento);
     auto *usuario = new Usuario;
     Dialogs::install(std::unique_ptr<Dialogs>(usuario));
     int status = 0;
@@ -159,15 +179,22 @@ int main(int argc, char **argv)
             for (int n : tamanhos)
                 criaRequisicao(db, n);
             db.exec(QStringLiteral("analyze vexor_mat.item_requisicao"));
-            for (int n : tamanhos) {
+            for (int i = 0; i < tamanhos.size(); ++i) {
+                const int n = tamanhos[i];
                 usuario->pdf = pasta + QStringLiteral("/requisicao_%1.pdf").arg(n);
                 usuario->paginas = 0;
+                const bool aquece = aquecimento > 0 && i == 0;
                 double c0 = cpu();
+                usuario->cpuInicio = c0;
                 usuario->relogio.start();
                 if (!TF_Imprime_Requisicao::Imprime(nullptr, kAno, kBase + n))
                     throw std::runtime_error("requisição sem itens");
-                std::printf("preview n=%d pages=%d open_s=%.3f generate_s=%.3f print_s=%.3f cpu_s=%.3f\n", n,
-                            usuario->paginas, usuario->abrir, usuario->gerar, usuario->imprimir, cpu() - c0);
+                std::printf("%s n=%d pages=%d open_s=%.3f generate_s=%.3f print_s=%.3f cpu_s=%.3f open_cpu=%.3f"
+                            " generate_cpu=%.3f print_cpu=%.3f\n",
+                            aquece ? "warmup" : "preview", n, usuario->paginas, usuario->abrir, usuario->gerar,
+                            usuario->imprimir, cpu() - c0, usuario->cpuAbrir, usuario->cpuGerar, usuario->cpuImprimir);
+                if (aquece)
+                    continue;
 
                 TF_Imprime_Requisicao relatorio;
                 relatorio.CarregaRequisicao(kAno, kBase + n);

@@ -8,16 +8,17 @@ bench_extra_imprime_requisicao() {
     return 0
   fi
   tmp=$(mktemp -d)
-  # A first small run warms the server's cache and the fonts.
-  "$exe" "$(conninfo bench_demo)" "$tmp" 50 >/dev/null 2>&1 || true
-  out=$("$exe" "$(conninfo bench_demo)" "$tmp" 500 1000 2000 2>/dev/null)
+  # A first small printout in the same process (w50, not in the tables) warms the
+  # server's cache, the fonts and the PDF writer, as an earlier printout does for a user.
+  out=$("$exe" "$(conninfo bench_demo)" "$tmp" w50 500 1000 2000 2>/dev/null)
   rm -rf "$tmp"
   local carga preview direct
   carga=$(cut -d' ' -f1 /proc/loadavg)
   preview=$(echo "$out" | awk '/^preview/ {
       split($2, n, "="); split($3, p, "="); split($4, o, "="); split($5, g, "="); split($6, w, "="); split($7, c, "=");
+      split($8, oc, "="); split($9, gc, "="); split($10, wc, "=");
       t = o[2] + g[2] + w[2];
-      printf "| %d | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.2f |\n", n[2], p[2], o[2], g[2], w[2], t, c[2], p[2] / t, 1000 * t / p[2] }')
+      printf "| %d | %d | %.2f | %.2f | %.2f | %.2f | %.0f | %.2f | %.3f / %.3f / %.3f | %.2f | %.2f |\n", n[2], p[2], o[2], g[2], w[2], t, p[2] / t, 1000 * t / p[2], oc[2], gc[2], wc[2], c[2], 1000 * c[2] / p[2] }')
   direct=$(echo "$out" | awk '/^direct/ {
       split($2, n, "="); split($3, p, "="); split($4, s, "="); split($5, c, "=");
       printf "| %d | %d | %.2f | %.2f | %.0f | %.2f |\n", n[2], p[2], s[2], c[2], p[2] / s[2], 1000 * s[2] / p[2] }')
@@ -34,9 +35,22 @@ per second), ms per page flat as the items grow. A page holds about 60 lines of
 nine fields, several times the text of a page of the printed order. Load average
 of the machine at the end of the run: $carga (wall times grow with it; CPU does not).
 
-| items | pages | open s | generate s | PDF s | total s | CPU s | pages per second | ms per page |
-|---|---|---|---|---|---|---|---|---|
+| items | pages | open s | generate s | PDF s | total s | pages per second | ms per page | CPU s open / generate / PDF | CPU s | CPU ms per page |
+|---|---|---|---|---|---|---|---|---|---|---|
 $preview
+
+Where the time goes (callgrind and perf of the printout of 500 items): about two
+thirds in writing the PDF, and of that half is Qt's PDF writer itself (each page's
+content compressed through a fresh 10 MB buffer, deflate) and the other half
+shaping and placing the ~540 texts of a page; the preview's first page and window
+are a fixed ~0.02-0.04 s CPU per printout; laying the pages out (open) was mostly
+shaping each cell to learn whether it fits its column, and a halving search that
+shaped a long material name seven or eight times. Cells that plainly fit (or
+plainly do not) are now told from the advances of their characters, long ones are
+cut from that estimate in a step or two, and one-line left-aligned texts are drawn
+from their baseline without Qt's line layout: same glyphs at the same places (the
+page streams of the PDFs compare equal). A page holds three to four times the text
+of a printed order's page, so its ms per page stay above the printed order's.
 
 Written straight to a PDF file instead (the report's \`exportPdf\`, queries already open):
 

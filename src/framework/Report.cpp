@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -99,6 +100,11 @@ struct ReportTextCache {
     QColor color;
     int style = 0;
     std::optional<QFontMetricsF> metrics;
+    // Advance of each Latin-1 character on its own, -1 until first needed; and
+    // what kerning may add per character, at most.
+    std::array<float, 256> advances;
+    double kerningSlack = 0;
+    bool simpleSpacing = true;
 };
 
 namespace {
@@ -117,19 +123,106 @@ ReportTextCache &cacheFor(ReportText *t, ReportContext &ctx)
         s.pen = Qt::NoPen;
         c.style = ctx.doc.styleIndex(s);
         c.metrics.emplace(t->font, measureDevice());
+        c.advances.fill(-1);
+        // Pair kerning moves a glyph by a few hundredths of the em; a tenth is generous.
+        c.kerningSlack = c.metrics->height() * 0.1;
+        c.simpleSpacing = t->font.letterSpacingType() == QFont::AbsoluteSpacing && t->font.wordSpacing() == 0;
     }
     return c;
 }
 
-// The longest beginning of `text` that fits in `width` on one line.
-QString cutToWidth(const QString &text, double width, const QFontMetricsF &fm)
+// The advance of a character on its own with the letter spacing (measured once
+// per run), or -1 for controls and other scripts, which only shaping measures.
+double charAdvance(QChar ch, ReportTextCache &c)
 {
-    if (text.isEmpty() || fm.maxWidth() * text.size() <= width || fm.horizontalAdvance(text) <= width)
+    const char16_t u = ch.unicode();
+    if (!c.simpleSpacing || u < 0x20 || u >= 0x100)
+        return -1;
+    float &a = c.advances[u];
+    if (a < 0)
+        a = float(c.metrics->horizontalAdvance(ch));
+    return a + c.font.letterSpacing();
+}
+
+// The sum of the advances of the characters of `text` taken one by one, or -1
+// when that cannot be told. Kerning moves each character by less than the
+// slack, so the shaped width lies within the sum plus or minus that much.
+double advanceSum(const QString &text, ReportTextCache &c)
+{
+    double w = 0;
+    for (const QChar ch : text) {
+        const double a = charAdvance(ch, c);
+        if (a < 0)
+            return -1;
+        w += a;
+    }
+    return w;
+}
+
+// A text the painter can draw from its baseline as the rectangle's layout would:
+// one line, left and top aligned, Latin-1 without controls (which the report's
+// fonts carry), so the line's ascent is the font's.
+bool oneLineAtTopLeft(int flags, const QString &text)
+{
+    if ((flags & ~int(Qt::TextDontClip)) != int(Qt::AlignLeft | Qt::AlignTop) || text.isEmpty())
+        return false;
+    for (const QChar ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() >= 0x100 || ch.unicode() == 0xAD)
+            return false;
+    return true;
+}
+
+// How many characters of `text` fit in `width` by the advances of its characters
+// taken one by one; -1 when that cannot be told.
+int estimatedFit(const QString &text, double width, ReportTextCache &c)
+{
+    double w = 0;
+    int n = 0;
+    for (const QChar ch : text) {
+        const double a = charAdvance(ch, c);
+        if (a < 0)
+            return -1;
+        w += a;
+        if (w > width)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+// The longest beginning of `text` that fits in `width` on one line.
+QString cutToWidth(const QString &text, double width, ReportTextCache &c)
+{
+    const QFontMetricsF &fm = *c.metrics;
+    if (text.isEmpty())
         return text;
+    // Shaping every cell of a dense page only to learn that it fits, or that a
+    // long one does not, was most of the cost of laying the page out.
+    const double soma = advanceSum(text, c), folga = c.kerningSlack * double(text.size());
+    if (soma >= 0 && soma + folga <= width)
+        return text;
+    const bool passa = soma >= 0 && soma - folga > width;
+    if (!passa && fm.horizontalAdvance(text) <= width)
+        return text;
+    const auto fits = [&](int n) { return fm.horizontalAdvance(text.left(n)) <= width; };
+    // The whole text does not fit. Widths grow with the length, so the edge is
+    // found from the estimate in a step or two, where a search halving the text
+    // shaped a long cell seven or eight times.
+    int n = std::min(estimatedFit(text, width, c), int(text.size()) - 1);
+    if (n >= 0) {
+        if (fits(n)) {
+            while (n + 1 < text.size() && fits(n + 1))
+                ++n;
+        } else {
+            while (n > 0 && !fits(n))
+                --n;
+        }
+        return text.left(n);
+    }
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (fm.horizontalAdvance(text.left(mid)) <= width)
+        if (fits(mid))
             lo = mid;
         else
             hi = mid - 1;
@@ -167,7 +260,7 @@ void ReportText::emitTo(ReportContext &ctx, const QRectF &rect)
     if (stretch || wordWrap)
         flags |= Qt::TextWordWrap;
     else if (!t.contains(QLatin1Char('\n')))
-        t = cutToWidth(t, rect.width() + 0.5, *c.metrics);
+        t = cutToWidth(t, rect.width() + 0.5, c);
     ctx.add(ReportCommand{ReportCommand::Kind::Text, false, flags, c.style, rect, std::move(t)});
 }
 
@@ -936,6 +1029,13 @@ void ReportDocument::paintPage(QPainter &painter, const ReportPage &page, double
         }
         return *it;
     };
+    QHash<int, double> ascents;
+    auto ascentOf = [&](int style, QPainter &p) {
+        auto it = ascents.find(style);
+        if (it == ascents.end())
+            it = ascents.insert(style, QFontMetricsF(fontOf(style), p.device()).ascent());
+        return *it;
+    };
     int current = -1;
     for (const ReportCommand &c : page.commands) {
         const ReportStyle &s = styles[c.style];
@@ -958,7 +1058,15 @@ void ReportDocument::paintPage(QPainter &painter, const ReportPage &page, double
                 const QStringList parts = c.text.split(QChar(0x1f));
                 t = parts.value(0) + parts.value(1).arg(page.number).arg(pageCountShown);
             }
-            painter.drawText(c.rect, c.flags | Qt::TextDontClip, t);
+            if (c.kind == ReportCommand::Kind::Text && oneLineAtTopLeft(c.flags, t)) {
+                // Drawn from its baseline, one ascent below the top, where the laid-out
+                // line would stand: the same glyphs at the same places, without the line
+                // layout, which cost as much as the shaping on a page of short cells.
+                const double ascent = ascentOf(c.style, painter);
+                painter.drawText(QPointF(c.rect.left(), c.rect.top() + ascent), t);
+            } else {
+                painter.drawText(c.rect, c.flags | Qt::TextDontClip, t);
+            }
             break;
         }
         case ReportCommand::Kind::Line:

@@ -4,6 +4,9 @@
 #include "U_RelatorioInconsistencia.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
 
@@ -179,6 +182,100 @@ TEST_F(ReportTest, DatasetStaysOnItsRowWhilePrinting)
     EXPECT_THROW(rel.generate(), Exception);
     EXPECT_EQ(dados->recNo(), 17);
     EXPECT_FALSE(dados->controlsDisabled());
+}
+
+// A cell too long for its box shows the longest beginning whose shaped width
+// fits, the same whichever way the width was told: short cells well inside,
+// cells just at the edge, kerned capitals, accents, other scripts.
+TEST_F(ReportTest, CellsCutWhereTheShapedTextEnds)
+{
+    const QStringList textos = {
+        QStringLiteral("1,000"),
+        QStringLiteral("ROLAMENTO DE ESFERAS 6205 2RS LOTE 1234"),
+        QStringLiteral("AVAVAVAV TATATA LTLTLT YoYoYo WAWAWA"),
+        QStringLiteral("CONEXÃO ÇÃÉÍÓÚ ÂÊÔ àèìòù ñ ü"),
+        QStringLiteral("Válvula ΑΒΓΔ Ωμέγα 弁 борт"),
+        QStringLiteral("  espaços   no   meio  "),
+    };
+    Report rel;
+    ReportBand *banda = rel.addBand(ReportBand::Kind::Detail, QStringLiteral("Detalhe"), 15);
+    ReportLabel *celula = banda->addLabel(QStringLiteral("L_Celula"), {0, 0, 10, 14}, QString());
+    celula->autoSize = false;
+    const QImage medida(4, 4, QImage::Format_ARGB32_Premultiplied); // the report's 96-dpi units
+    for (const bool negrito : {false, true}) {
+        celula->setBold(negrito);
+        const QFontMetricsF fm(celula->font, &medida);
+        for (const QString &texto : textos) {
+            // Every width from nothing to a little more than the whole text.
+            for (double largura = 1; largura < fm.horizontalAdvance(texto) + 6; largura += 0.75) {
+                SCOPED_TRACE(testing::Message() << texto.toStdString() << " bold " << negrito << " in " << largura);
+                celula->setCaption(texto);
+                celula->setWidth(largura);
+                QString esperado = texto;
+                while (!esperado.isEmpty() && fm.horizontalAdvance(esperado) > largura + 0.5)
+                    esperado.chop(1);
+                auto doc = rel.generate();
+                ASSERT_EQ(doc->pageCount(), 1);
+                const QStringList escritos = doc->pageTexts(0);
+                EXPECT_EQ(escritos.value(0), esperado);
+            }
+        }
+    }
+}
+
+// Each kind of text lands on the page as the box's own text layout puts it,
+// pixel for pixel: one line left, right (blanks at the end hang) or centred,
+// several lines, other scripts.
+TEST_F(ReportTest, TextsPaintedWhereTheirBoxesLayThemOut)
+{
+    Report rel;
+    ReportBand *banda = rel.addBand(ReportBand::Kind::Title, QStringLiteral("Titulo"), 400);
+    struct Caso {
+        QRectF caixa;
+        Qt::Alignment alinhamento;
+        const char *texto;
+        bool negrito, quebra;
+    };
+    const Caso casos[] = {
+        {{3.3, 2.7, 200, 14}, Qt::AlignLeft | Qt::AlignTop, "ROLAMENTO 6205 LOTE 12", false, false},
+        {{10.6, 20.1, 90, 14}, Qt::AlignRight | Qt::AlignTop, "1.234,500", false, false},
+        {{220.35, 20.65, 97.3, 14}, Qt::AlignRight | Qt::AlignTop, "TOTAL AVTA Yo", true, false},
+        {{330.1, 20.2, 60, 14}, Qt::AlignRight | Qt::AlignTop, "UN  ", false, false},
+        {{120.2, 20.9, 90, 14}, Qt::AlignHCenter | Qt::AlignVCenter, "Centro", true, false},
+        {{0.45, 40.35, 300, 14}, Qt::AlignLeft | Qt::AlignTop, "Conexão, válvula e AVTA", true, false},
+        {{0, 60.5, 300, 14}, Qt::AlignLeft | Qt::AlignTop, "Ωμέγα 弁 борт", false, false},
+        {{0, 80, 120, 60}, Qt::AlignLeft | Qt::AlignTop, "Um texto que quebra em várias linhas dentro da caixa", false, true},
+        {{50.55, 150.25, 140, 14}, Qt::AlignLeft | Qt::AlignTop, "  com espaços  ", false, false},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        ReportLabel *l = banda->addLabel(QStringLiteral("L%1").arg(++n), c.caixa, QString::fromUtf8(c.texto));
+        l->autoSize = false;
+        l->alignment = c.alinhamento;
+        l->setBold(c.negrito);
+        l->wordWrap = c.quebra;
+    }
+    auto doc = rel.generate();
+    ASSERT_EQ(doc->pageCount(), 1);
+    ASSERT_EQ(int(doc->pages[0].commands.size()), n);
+    for (const double zoom : {1.0, 2.5}) {
+        SCOPED_TRACE(zoom);
+        const QImage pagina = doc->render(0, zoom);
+        // The same commands, each laid out in its box by the painter itself.
+        QImage referencia(pagina.size(), pagina.format());
+        referencia.fill(Qt::white);
+        QPainter p(&referencia);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(zoom, zoom);
+        for (const ReportCommand &c : doc->pages[0].commands) {
+            p.setFont(doc->styles[c.style].font);
+            p.setPen(doc->styles[c.style].color);
+            p.drawText(c.rect, c.flags | Qt::TextDontClip, c.text);
+        }
+        p.end();
+        EXPECT_TRUE(pagina == referencia);
+    }
 }
 
 // The accounting inconsistencies go straight to the printer.
