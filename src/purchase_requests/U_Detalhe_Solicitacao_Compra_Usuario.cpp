@@ -899,11 +899,11 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::btnOrdemServicoClick()
 void TF_Detalhe_Solicitacao_Compra_Usuario::btnSolicitacoesPendentesClick()
 {
 #ifdef TEM_PENDENTES
-    TF_SolicitacoesPendentes janela(this);
-    janela.atualiza_Grid(campo(QStringLiteral("NUMERO_SOLICITACAO")).value(), campo(QStringLiteral("ANO_SOLICITACAO")).value(),
-                         campo(QStringLiteral("DATA")).asDateTime(), campo(QStringLiteral("CODIGO_ALMOXARIFADO")).value(),
-                         campo(QStringLiteral("CODIGO_EMPRESA")).value(), campo(QStringLiteral("CODIGO_MATERIAL")).value());
-    janela.ShowModal();
+    TF_SolicitacoesPendentes::Mostra(this, campo(QStringLiteral("NUMERO_SOLICITACAO")).value(),
+                                     campo(QStringLiteral("ANO_SOLICITACAO")).value(), campo(QStringLiteral("DATA")).asDateTime(),
+                                     campo(QStringLiteral("CODIGO_ALMOXARIFADO")).value(),
+                                     campo(QStringLiteral("CODIGO_EMPRESA")).value(),
+                                     campo(QStringLiteral("CODIGO_MATERIAL")).value());
 #endif
 }
 
