@@ -451,6 +451,18 @@ std::optional<Recusa> RegrasSolicitacaoCompra::regras16a20(Query &r, const Conte
                         QStringLiteral("CODIGO_ALMOXARIFADO"));
     }
 
+    // The company's name is cleared on leaving its entry without the right, but
+    // nothing else would stop the request from being written for it.
+    {
+        Query q;
+        q.setSql({QStringLiteral("select ") + Tag + QStringLiteral(" vexor.permissao_empresa(:codigo_empresa) permitida")});
+        define(q, QStringLiteral("codigo_empresa"), r[QStringLiteral("CODIGO_EMPRESA")].value());
+        q.open();
+        if (q.field(0).asInteger() != 1)
+            return erro(QStringLiteral("Usuário não tem Permissão para esta Empresa! - Verifique!"),
+                        QStringLiteral("CODIGO_EMPRESA"));
+    }
+
     auto zero = [](const QString &t) { return t == QLatin1String("0,00") || t == QLatin1String("0.00"); };
     if (r.state() == DataSetState::Insert && (!zero(ctx.solicitacoesPendentes) || !zero(ctx.ordensPendentes))) {
         const bool sim = ctx.confirma && ctx.confirma(QStringLiteral(
@@ -515,8 +527,10 @@ std::optional<Recusa> RegrasSolicitacaoCompra::saidaConta(Query &r, int plano)
         r[QStringLiteral("DESCRICAO_EMPENHO")].setValue(q[QStringLiteral("descricao")].value());
     }
     if (plano == 1)
-        m_validacao->verificaContaContabil(r, ValidacaoEstoque::UsoVinculo::solicitacaoCompra(), r[Conta].value(),
-                                           empresa, true);
+        objetoCustoEditavel = m_validacao
+                                  ->verificaContaContabil(r, ValidacaoEstoque::UsoVinculo::solicitacaoCompra(),
+                                                          r[Conta].value(), empresa, true)
+                                  .objetoCustoEditavel;
     if (plano == 0) {
         Query q;
         q.setObjectName(QStringLiteral("Q_Checagem3"));

@@ -50,6 +50,9 @@ public:
 
     // Account exit: acts only with an account and type "Aplicação Direta".
     std::optional<Recusa> saidaConta(Query &registro, int plano);
+    // What the last account exit's binding said of the cost object entry:
+    // editable, locked, or nothing to change.
+    std::optional<bool> objetoCustoEditavel;
     // Budget cost object exit: acts only with a code and the classification in use.
     std::optional<Recusa> saidaObjetoCusto(Query &registro, int plano);
 

@@ -436,7 +436,8 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
 
     HabilitaControles(TabGeral, true);
     HabilitaControles(TabAnexos, true);
-    for (QWidget *w : std::initializer_list<QWidget *>{SpeedButton6, DBEdit1, b_Empresa, B_Grava, DBEdit2, DBEdit3})
+    for (QWidget *w : std::initializer_list<QWidget *>{SpeedButton6, DBEdit1, b_Empresa, B_Grava, DBEdit2, DBEdit3,
+                                                        DBEdit12, SpeedButton4})
         w->setEnabled(true);
     for (TDBEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit7, DBEdit8})
         e->setReadOnlyFlag(false);
@@ -464,9 +465,12 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
         DBEdit11Exit();
     } else {
         if (plano_contas_unificado == 1)
-            m_regras->validacao().verificaContaContabil(*MainTable, ValidacaoEstoque::UsoVinculo::solicitacaoCompra(),
-                                                        campo(QStringLiteral("CODIGO_EMPENHO")).value(),
-                                                        campo(QStringLiteral("CODIGO_EMPRESA")).asFloat(), true);
+            aplicaVinculo(m_regras->validacao()
+                              .verificaContaContabil(*MainTable, ValidacaoEstoque::UsoVinculo::solicitacaoCompra(),
+                                                     campo(QStringLiteral("CODIGO_EMPENHO")).value(),
+                                                     campo(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                                                     campo(QStringLiteral("APROVADO")).asString() != QLatin1String("S"))
+                              .objetoCustoEditavel);
         AdrockDBRadioGroup1->setEnabled(false);
         FirstTabField = AdrockDBDateTimeEdit1;
         if (MainTable->state() == DataSetState::Edit) {
@@ -507,6 +511,15 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormClose()
 #ifdef TEM_ANEXOS
     Anexos->gravaPendente();
 #endif
+}
+
+void TF_Detalhe_Solicitacao_Compra_Usuario::aplicaVinculo(const std::optional<bool> &editavel)
+{
+    // An account with a single cost object decides it: the entry is then locked.
+    if (!editavel)
+        return;
+    DBEdit12->setEnabled(*editavel);
+    SpeedButton4->setEnabled(*editavel);
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::ajustaClassificacao()
@@ -803,7 +816,9 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit14Exit()
 {
     if (DBEdit14->text().trimmed().isEmpty() && vazio(campo(QStringLiteral("CODIGO_EMPENHO")).value()))
         return;
+    m_regras->objetoCustoEditavel.reset();
     const std::optional<Recusa> r = m_regras->saidaConta(*MainTable, plano_contas_unificado);
+    aplicaVinculo(m_regras->objetoCustoEditavel);
     mostra(r);
 }
 

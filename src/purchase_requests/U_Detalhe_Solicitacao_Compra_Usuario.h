@@ -85,6 +85,7 @@ private:
     void montaGeral(QWidget *pagina);
     void montaEstoque(QWidget *pagina);
     void ajustaClassificacao();
+    void aplicaVinculo(const std::optional<bool> &editavel);
     void ajustaOrdemServico(bool limpa);
     void mostra(const std::optional<Recusa> &r);
     Field &campo(const QString &nome) const;

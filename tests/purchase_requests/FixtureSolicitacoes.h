@@ -32,6 +32,9 @@
 //                6005 DIRETO (direct application)      6006 SEM UNIDADE (no default purchase unit)
 //                6007 GRUPO INATIVO (group 2,2)        6008 RESTRITO (group 3,3)
 //                6009 BLOQUEADO (blocked)              6010 LEAD (lead time 10 days)
+//                6011 BOMBA (group (4,4) BOMBAS, whose only account 504 goes to cost object 2)
+// Company rights  without superuser rights the tester may use company 1 only
+// Stock          every material in warehouse 1; 6001 also in 2 and 3
 // Orders         801 open, 802 closed
 namespace FixtureSolicitacoes {
 
@@ -47,18 +50,19 @@ insert into vexor_rh.funcionario (codigo_funcionario, nome, username, codigo_emp
   (12, 'OUTRO', 'OUTRO', 1, 3, 0);
 insert into vexor_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) values (2, 10), (4, 10);
 insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa, tipo_empenho_financeiro, ativo) values
-  (500, 'CONSUMO', 1, 1, 1), (501, 'DESATIVADA', 1, 1, 0), (900, 'ESTOQUE', 1, 1, 1);
+  (500, 'CONSUMO', 1, 1, 1), (501, 'DESATIVADA', 1, 1, 0), (900, 'ESTOQUE', 1, 1, 1), (504, 'BOMBAS', 1, 1, 1);
 insert into vexor_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa, codigo_objeto_custo) values
   (1, 'CENTRAL', 1, 2), (2, 'OFICINA', 1, null), (3, 'DEPÓSITO BETA', 2, null);
 insert into vexor_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UN', 'UNIDADE'), ('CX', 'CAIXA');
 insert into vexor_mat.identificacao (codigo_identificacao, descricao, confirma, compra) values
   (1, 'LIVRE', 0, 1), (2, 'COM CONFIRMAÇÃO', 1, 1), (3, 'NÃO COMPRA', 0, 0);
-insert into vexor_mat.familia (codigo_familia, nome) values (1, 'MECÂNICA'), (2, 'VELHOS'), (3, 'RESTRITOS');
+insert into vexor_mat.familia (codigo_familia, nome) values (1, 'MECÂNICA'), (2, 'VELHOS'), (3, 'RESTRITOS'), (4, 'HIDRÁULICA');
 insert into vexor_mat.grupo (codigo_familia, codigo_grupo, nome, ativo, codigo_empenho, conta_contabil) values
-  (1, 1, 'ROLAMENTOS', 1, 500, 900), (2, 2, 'DESATIVADO', 0, null, null), (3, 3, 'RESTRITO', 1, null, null);
+  (1, 1, 'ROLAMENTOS', 1, 500, 900), (2, 2, 'DESATIVADO', 0, null, null), (3, 3, 'RESTRITO', 1, null, null),
+  (4, 4, 'BOMBAS', 1, 504, 900);
 insert into vexor_mat.grupo_usuario (codigo_familia, codigo_grupo, usuario, solicita_compra) values
   (1, 1, (select vexor.usuario_atual()), 1), (2, 2, (select vexor.usuario_atual()), 1),
-  (3, 3, (select vexor.usuario_atual()), 0);
+  (3, 3, (select vexor.usuario_atual()), 0), (4, 4, (select vexor.usuario_atual()), 1);
 insert into vexor_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,
     codigo_identificacao, codigo_almoxarifado, aplicacao_direta, data_visto, lead_time) values
   (6001, 'ROLAMENTO 6205', 'UN', 1, 1, 1, 1, 0, '2026-01-02', null),
@@ -70,13 +74,16 @@ insert into vexor_mat.material (codigo_material, nome, codigo_unidade_medida, co
   (6007, 'GRUPO INATIVO', 'UN', 2, 2, 1, 1, 0, '2026-01-02', null),
   (6008, 'RESTRITO', 'UN', 3, 3, 1, 1, 0, '2026-01-02', null),
   (6009, 'BLOQUEADO', 'UN', 1, 1, 1, 1, 0, '2026-01-02', null),
-  (6010, 'LEAD', 'UN', 1, 1, 1, 1, 0, '2026-01-02', 10);
+  (6010, 'LEAD', 'UN', 1, 1, 1, 1, 0, '2026-01-02', 10),
+  (6011, 'BOMBA', 'UN', 4, 4, 1, 1, 0, '2026-01-02', null);
 insert into vexor_mat.historico_bloqueio_material (codigo_material, tipo) values (6009, 'B');
 insert into vexor_mat.conversao_unidade (codigo_material, unidade_medida_conversao, unidade_default)
   select codigo_material, 'CX', 1 from vexor_mat.material where codigo_material <> 6006;
 insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado)
   select codigo_material, 1 from vexor_mat.material;
-insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (6001, 2);
+insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (6001, 2), (6001, 3);
+-- Without superuser rights (set role vexor_user) the tester may use company 1 only.
+insert into vexor.usuario_empresa (usuario, codigo_empresa) values ((select vexor.usuario_atual()), 1);
 insert into vexor_man.ordem_servico (sequencial_ordem_servico, numero_ordem_servico, descricao_ordem_servico,
     codigo_empresa, data_encerramento) values
   (801, 801, 'TROCA DE ROLAMENTO', 1, null), (802, 802, 'ORDEM ENCERRADA', 1, localtimestamp(0));
@@ -86,11 +93,11 @@ insert into vexor_man.ordem_servico (sequencial_ordem_servico, numero_ordem_serv
 insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa, tipo_empenho_financeiro, ativo) values
   (502, 'SEM CONTA', 1, 1, 1), (503, 'SEM RATEIO', 1, 1, 1);
 insert into vexor_fis.conta_contabil (codigo_conta_contabil, codigo_empresa, conta, descricao, possui_centro_custo) values
-  (9500, 1, 500, 'CONSUMO', 1), (9503, 1, 503, 'SEM RATEIO', 0), (9900, 1, 900, 'ESTOQUE', 0), (9901, 1, 901, 'ESTOQUE ALFA', 0);
+  (9500, 1, 500, 'CONSUMO', 1), (9503, 1, 503, 'SEM RATEIO', 0), (9504, 1, 504, 'BOMBAS', 1), (9900, 1, 900, 'ESTOQUE', 0), (9901, 1, 901, 'ESTOQUE ALFA', 0);
 insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa, tipo_empenho_financeiro, ativo) values
   (901, 'ESTOQUE ALFA', 1, 1, 1);
 insert into vexor_fis.conta_contabil_objeto_custo (codigo_conta_contabil, codigo_objeto_custo) values
-  (9500, 1), (9500, 2), (9500, 4);
+  (9500, 1), (9500, 2), (9500, 4), (9504, 2);
 insert into vexor_mat.grupo_conta_contabil (codigo_familia, codigo_grupo, codigo_empresa, conta_estoque) values (1, 1, 1, 9901);
 select setval('vexor_mat.sq_solicitacao_compra', 7000);
 )SQL"));

@@ -315,6 +315,46 @@ TEST_F(Detalhe, TypeFollowsTheMaterialAndShapesTheWindow)
     });
 }
 
+TEST_F(Detalhe, CompanyWithoutRightLosesItsNameAndKeepsTheCode)
+{
+    valorSql(conn, QStringLiteral("set role vexor_user"));
+    cria(6001, 1, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        s->expectMessage(Kind::Warning, QStringLiteral("Usuário não tem Permissão para esta Empresa! - Verifique!"), Dialogs::Ok);
+        digita(d->DBEdit1, QStringLiteral("2"));
+        EXPECT_EQ(QApplication::focusWidget(), d->DBEdit1);
+        EXPECT_TRUE(controle(QStringLiteral("DBText_RAZAO_SOCIAL"))->text().isEmpty());
+        EXPECT_EQ(q().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), 2);
+        digita(d->DBEdit1, QStringLiteral("1"));
+        EXPECT_EQ(controle(QStringLiteral("DBText_RAZAO_SOCIAL"))->text(), QStringLiteral("ALFA"));
+    });
+    valorSql(conn, QStringLiteral("reset role"));
+}
+
+TEST_F(Detalhe, UnifiedChartAccountWithOneCostObjectDecidesIt)
+{
+    configura(QStringLiteral("plano_contas_unificado = 1"));
+    cria(6011, 1, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        EXPECT_TRUE(d->DBEdit12->isEnabled());
+        d->AdrockDBRadioGroup1->button(1)->click();
+        EXPECT_EQ(d->DBEdit14->text(), QStringLiteral("504")) << "the group's only account";
+        EXPECT_EQ(d->DBEdit12->text(), QStringLiteral("2"));
+        EXPECT_EQ(controle(QStringLiteral("DBText_DESC_OBJETO_CUSTO_ORCAMENTO"))->text(), QStringLiteral("ESTOQUE CENTRAL"));
+        EXPECT_FALSE(d->DBEdit12->isEnabled());
+        EXPECT_FALSE(d->SpeedButton4->isEnabled());
+
+        // An account outside the group's configured ones is refused by name.
+        s->expectMessage(Kind::Warning,
+                         QStringLiteral("Conta contábil inválida para o material informado (Material: BOMBA).\nSó serão "
+                                        "permitidas o uso das contas contábeis configuradas na aba \"Consumo\" do cadastro "
+                                        "do grupo deste material(Grupo: BOMBAS)."),
+                         Dialogs::Ok);
+        digita(d->DBEdit14, QStringLiteral("500"));
+        EXPECT_EQ(QApplication::focusWidget(), d->DBEdit14);
+        EXPECT_TRUE(controle(QStringLiteral("DBText_DESCRICAO_EMPENHO"))->text().isEmpty());
+        digita(d->DBEdit14, QStringLiteral("504"));
+    });
+}
+
 TEST_F(Detalhe, LeadTimeSetsTheDeliveryDate)
 {
     configura(QStringLiteral("utiliza_lead_time = 1"));

@@ -225,6 +225,29 @@ TEST_F(Regras, EarlierChecksWinOverLaterOnes)
     q().cancel();
 }
 
+TEST_F(Regras, CompanyWithoutTheUsersRightIsRefused)
+{
+    valorSql(conn, QStringLiteral("set role vexor_user"));
+    struct Caso {
+        int empresa, almoxarifado;
+        bool recusa;
+    };
+    for (const Caso &c : {Caso{2, 3, true}, Caso{1, 1, false}}) {
+        SCOPED_TRACE(c.empresa);
+        novaValida();
+        f(QStringLiteral("CODIGO_EMPRESA")).setValue(qlonglong(c.empresa));
+        f(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(qlonglong(c.almoxarifado));
+        const auto r = verifica(contexto());
+        EXPECT_EQ(r.has_value(), c.recusa);
+        if (r) {
+            EXPECT_EQ(r->mensagem, QStringLiteral("Usuário não tem Permissão para esta Empresa! - Verifique!"));
+            EXPECT_EQ(r->campo, QStringLiteral("CODIGO_EMPRESA"));
+        }
+        q().cancel();
+    }
+    valorSql(conn, QStringLiteral("reset role"));
+}
+
 TEST_F(Regras, DeliveryOnTheRequestDayIsAccepted)
 {
     novaValida();
