@@ -1,3 +1,4 @@
+#include "C_PesquisaGlobal5.h"
 #include "FixtureSolicitacoes.h"
 #include "Rotinas.h"
 #include "TDBDateEdit.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -352,6 +355,34 @@ TEST_F(Detalhe, UnifiedChartAccountWithOneCostObjectDecidesIt)
         EXPECT_EQ(QApplication::focusWidget(), d->DBEdit14);
         EXPECT_TRUE(controle(QStringLiteral("DBText_DESCRICAO_EMPENHO"))->text().isEmpty());
         digita(d->DBEdit14, QStringLiteral("504"));
+    });
+}
+
+TEST_F(Detalhe, F3OnTheMaterialOffersOnlyWhatTheUserMayRequest)
+{
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = new TF_PesquisaGlobal5();
+    cria(6001, 1, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        QStringList codigos;
+        s->onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QDialog *w) {
+            EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("ComboBox2"))->currentText(), QStringLiteral("Contendo"));
+            EXPECT_EQ(w->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentText(), QStringLiteral("Descrição"));
+            auto *consulta = w->findChild<Query *>(QStringLiteral("Query"));
+            for (consulta->first(); !consulta->eof(); consulta->next())
+                codigos << consulta->field(0).asString();
+            ASSERT_TRUE(consulta->locate(consulta->field(0).fieldName(), {6002}));
+            w->findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+        });
+        d->DBEdit2->setFocus();
+        QTest::keyClick(d->DBEdit2, Qt::Key_F3);
+        s->verifyAllConsumed();
+        codigos.sort();
+        // Not the direct-application, inactive-group, restricted or blocked ones.
+        EXPECT_EQ(codigos, (QStringList{QStringLiteral("6001"), QStringLiteral("6002"), QStringLiteral("6003"),
+                                        QStringLiteral("6004"), QStringLiteral("6006"), QStringLiteral("6010"),
+                                        QStringLiteral("6011")}));
+        EXPECT_EQ(d->DBEdit2->text(), QStringLiteral("6002"));
+        EXPECT_EQ(controle(QStringLiteral("DBText_MATERIAL"))->text(), QStringLiteral("FILTRO DE AR"));
     });
 }
 
