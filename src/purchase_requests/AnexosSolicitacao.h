@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+class QByteArray;
+class QString;
 class Query;
 class QAction;
 class QMenu;
@@ -50,6 +52,18 @@ public:
 private:
     // The list's pending change, written and committed on its own.
     void gravaAnexos();
-    // The stored bytes of one attachment, read in binary form.
-    QByteArray conteudo(const Value &id) const;
+};
+
+// The stored bytes of the attachments, sent and read in binary form (never as
+// escaped text). They are read in slices, so a large file is held in memory once
+// and not again in the connection's buffers.
+class ConteudoAnexo {
+public:
+    // A new attachment of the request (key from the sequence, flag 1, the current
+    // user and the server's date), committed on its own; returns its key.
+    static qlonglong insere(const Value &ano, const Value &numero, const QString &nomeArquivo,
+                            const QByteArray &bytes);
+    // The bytes of an attachment; an empty array when none were stored. Throws
+    // Exception when the attachment no longer exists.
+    static QByteArray le(const Value &id);
 };
