@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Guard.h"
+#include "PgTypes.h"
 #include "PrivateFiles.h"
 #include "Query.h"
 #include "RecordTransaction.h"
@@ -234,9 +235,9 @@ void PaginaAnexos::B_VisualizaAnexoClick()
 // ---- stored bytes ----------------------------------------------------------------
 
 namespace {
-// Large enough that a 50 MB file takes a handful of statements, small enough that
-// the connection's buffers stay small beside the file itself.
-constexpr qlonglong TamanhoFatia = 8 * 1024 * 1024;
+// A handful of statements for a 50 MB file, and connection buffers that stay
+// small beside the file itself.
+constexpr qlonglong TamanhoFatia = 4 * 1024 * 1024;
 } // namespace
 
 qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QString &nomeArquivo,
@@ -280,24 +281,23 @@ QByteArray ConteudoAnexo::le(const Value &id)
     QByteArray conteudo;
     qlonglong total = -1;
     for (qlonglong lido = 0; total < 0 || lido < total;) {
-        fatia.close();
         fatia.paramByName(QStringLiteral("inicio")).setAsInteger(lido + 1);
-        fatia.open();
-        if (fatia.isEmpty())
+        // Each slice is copied once, from the result straight into the file's bytes.
+        const ResultPtr r = fatia.execute();
+        if (PQntuples(r.get()) == 0)
             throw Exception(QStringLiteral("O anexo não existe mais: outro usuário o excluiu."));
         if (total < 0) {
-            if (fatia.field(0).isNull())
+            if (PQgetisnull(r.get(), 0, 0))
                 break;
-            total = fatia.field(0).value().toLongLong();
+            total = pgtypes::cellValue(r.get(), 0, 0, pgtypes::Conv::Int).toLongLong();
             conteudo.reserve(total);
         }
-        const QByteArray parte = fatia.field(1).value().toByteArray();
-        if (parte.isEmpty() && lido < total)
+        const int tamanho = PQgetlength(r.get(), 0, 1);
+        if (tamanho == 0 && lido < total)
             throw Exception(QStringLiteral("O anexo mudou durante a leitura."));
-        conteudo.append(parte);
-        lido += parte.size();
+        conteudo.append(PQgetvalue(r.get(), 0, 1), tamanho);
+        lido += tamanho;
     }
-    fatia.close();
     transacao.commit();
     return conteudo;
 }
