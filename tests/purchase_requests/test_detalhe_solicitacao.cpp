@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -191,6 +193,19 @@ TEST_F(Detalhe, PendingPurchasesAreShownAndAskedBeforeSaving)
         EXPECT_TRUE(d->btnSolicitacoesPendentes->isVisibleTo(d));
         digita(d->DBEdit13, QStringLiteral("1"));
         entrega(QDate::currentDate().addDays(1));
+
+        // The button lists them, the request being typed not among them.
+        s->onModal(QStringLiteral("F_SolicitacoesPendentes"), [&](QDialog *w) {
+            Query *p = w->findChild<Query *>(QStringLiteral("Q_SolicitacoesPendentes"));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->recordCount(), 1);
+            EXPECT_EQ(p->fieldByName(QStringLiteral("numero_solicitacao")).asInteger(), 40);
+            EXPECT_EQ(p->fieldByName(QStringLiteral("quantidade")).asFloat(), 12.0);
+            w->close();
+        });
+        d->btnSolicitacoesPendentes->click();
+        s->verifyAllConsumed();
+
         s->expectMessage(Kind::Confirmation,
                          QStringLiteral("Já existem Solicitações de Compra/Ordens de Compra pendentes deste material. Realmente "
                                         "deseja continuar? "),
@@ -383,6 +398,51 @@ TEST_F(Detalhe, F3OnTheMaterialOffersOnlyWhatTheUserMayRequest)
                                         QStringLiteral("6011")}));
         EXPECT_EQ(d->DBEdit2->text(), QStringLiteral("6002"));
         EXPECT_EQ(controle(QStringLiteral("DBText_MATERIAL"))->text(), QStringLiteral("FILTRO DE AR"));
+    });
+}
+
+TEST_F(Detalhe, AttachingToANewRequestSavesItFirst)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("orçamento.pdf"));
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    const QByteArray conteudo = QByteArray("%PDF-1.4 ") + QStringLiteral("orçamento").toUtf8() + QByteArray("\0\xff", 2);
+    arquivo.write(conteudo);
+    arquivo.close();
+    qlonglong numero = 0;
+    cria(6001, 2, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
+        auto *adiciona = d->findChild<QToolButton *>(QStringLiteral("B_AdicionaAnexo"));
+        ASSERT_NE(adiciona, nullptr);
+        EXPECT_TRUE(d->TabAnexos->isAncestorOf(adiciona));
+
+        // Its checks refuse it: nothing is saved and no file is asked for.
+        d->PageControl1->setCurrentWidget(d->TabAnexos);
+        s->expectMessage(Kind::Warning,
+                         QStringLiteral("A data de solicitação (%1)\rnão pode ser maior do que a\rdata prevista para entrega ().")
+                             .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))),
+                         Dialogs::Ok);
+        adiciona->click();
+        s->verifyAllConsumed();
+        EXPECT_EQ(daSolicitacao(QStringLiteral("count(*)"), numero), QStringLiteral("0"));
+        EXPECT_EQ(q().state(), DataSetState::Insert);
+
+        d->PageControl1->setCurrentWidget(d->TabGeral);
+        entrega(QDate::currentDate().addDays(1));
+        digita(d->DBEdit13, QStringLiteral("1"));
+        d->PageControl1->setCurrentWidget(d->TabAnexos);
+        s->expectOpenFileName(caminho);
+        adiciona->click();
+        s->verifyAllConsumed();
+        EXPECT_EQ(daSolicitacao(QStringLiteral("aprovado"), numero), QStringLiteral("S")) << "saved before the file";
+        EXPECT_EQ(q().state(), DataSetState::Edit) << "and back in editing";
+        EXPECT_EQ(valor(QStringLiteral("select nome_arquivo || ' ' || length(anexo) from vexor_mat.solicitacao_compra_anexos"
+                                       " where numero_solicitacao = %1")
+                            .arg(numero)),
+                  QStringLiteral("orçamento.pdf %1").arg(conteudo.size()));
+        d->B_Sair->click();
+        EXPECT_FALSE(d->isVisible()) << "nothing left to save";
     });
 }
 
