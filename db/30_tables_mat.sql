@@ -509,6 +509,10 @@ create table vexor_mat.solicitacao_compra_anexos (
 );
 create index solicitacao_compra_anexos_sol_ix
   on vexor_mat.solicitacao_compra_anexos (ano_solicitacao, numero_solicitacao);
+-- Attached files are mostly compressed already (PDF, images, archives): storing them
+-- as they are spares a compression attempt over the whole file, and lets a file be
+-- read back in slices without reading it all for each one.
+alter table vexor_mat.solicitacao_compra_anexos alter column anexo set storage external;
 
 -- Links to the other schemas ---------------------------------------------------
 -- Columns that may legitimately hold 0 or a code of another register (a fleet

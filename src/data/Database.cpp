@@ -335,7 +335,8 @@ bool Database::hasWaitHook()
     return bool(waitHook());
 }
 
-ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types)
+ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types,
+                         bool binaryResults)
 {
     // The wait hook may run event handlers; none of them may start a statement meanwhile.
     if (m_busy)
@@ -345,17 +346,18 @@ ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const
     const Encoded e(params, oids);
     const QByteArray text = sql.toUtf8();
     PGresult *r = waitHook() ? execWatched(c, text, int(params.size()), e.oids.constData(), e.values.constData(),
-                                           e.lengths.constData(), e.formats.constData())
+                                           e.lengths.constData(), e.formats.constData(), binaryResults ? 1 : 0)
                              : PQexecParams(c, text.constData(), int(params.size()), e.oids.constData(),
-                                            e.values.constData(), e.lengths.constData(), e.formats.constData(), 0);
+                                            e.values.constData(), e.lengths.constData(), e.formats.constData(),
+                                            binaryResults ? 1 : 0);
     checkResult(r);
     return ResultPtr(r);
 }
 
 PGresult *Database::execWatched(PGconn *c, const QByteArray &text, int n, const Oid *oids, const char *const *values,
-                                const int *lengths, const int *formats)
+                                const int *lengths, const int *formats, int resultFormat)
 {
-    if (!PQsendQueryParams(c, text.constData(), n, oids, values, lengths, formats, 0))
+    if (!PQsendQueryParams(c, text.constData(), n, oids, values, lengths, formats, resultFormat))
         throwConnectionError(QStringLiteral("Não foi possível enviar o comando ao servidor."));
     return awaitResult(c);
 }

@@ -58,8 +58,11 @@ public:
     // text of unknown type (QByteArray as binary bytea) so the statement's context
     // decides their type. `types` says what a value means: where the context leaves
     // a typed parameter as plain text (`select :x`), it is sent with that type.
-    // Server errors throw EDatabaseError.
-    ResultPtr exec(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {});
+    // Server errors throw EDatabaseError. With binaryResults the rows come in the
+    // server's binary form (bytea as its bytes, not hex text); pgtypes::cellValue
+    // reads either form.
+    ResultPtr exec(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {},
+                   bool binaryResults = false);
     // Long work: while a hook is set, exec sends its statement without blocking and
     // calls the hook about every 50 ms until the answer is there. When the hook returns
     // true the statement is cancelled on the server and exec throws Cancelled.
@@ -79,7 +82,7 @@ private:
     QVector<Oid> paramOids(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types);
     void checkResult(PGresult *r) const;
     PGresult *execWatched(PGconn *c, const QByteArray &text, int n, const Oid *oids, const char *const *values,
-                          const int *lengths, const int *formats);
+                          const int *lengths, const int *formats, int resultFormat);
     PGresult *awaitResult(PGconn *c); // after a PQsend*: waits, polling the hook
     [[noreturn]] void throwConnectionError(const QString &what) const;
 

@@ -1,13 +1,17 @@
 #include "PgTypes.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <charconv>
+#include <cstring>
+#include <limits>
 #include <cmath>
 
 namespace pgtypes {
 namespace {
 enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26,
+    BoolOid = 16, ByteaOid = 17, CharOid = 18, NameOid = 19, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25,
+    OidOid = 26, JsonOid = 114, XmlOid = 142, UnknownOid = 705,
     Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimeOid = 1083,
     TimestampOid = 1114, TimestampTzOid = 1184, NumericOid = 1700
 };
@@ -358,6 +362,148 @@ bool equal(const Value &a, const Value &b)
     if (isNull(a) || isNull(b))
         return isNull(a) && isNull(b);
     return compare(a, b) == 0;
+}
+
+namespace {
+// Days and microseconds of the server's binary dates count from 2000-01-01.
+constexpr qint64 EpochJulianDay = 2451545;
+constexpr qint64 MicrosPerDay = 86400000000LL;
+
+template <typename T>
+T bigEndian(const char *p)
+{
+    return qFromBigEndian<T>(p);
+}
+
+// numeric's binary form (base-10000 digits, weight, sign, display scale) as the
+// text the server would have sent, so both formats give the same value.
+QByteArray numericText(const char *p, int len)
+{
+    if (len < 8)
+        return "NaN";
+    const int ndigits = bigEndian<qint16>(p);
+    const int weight = bigEndian<qint16>(p + 2);
+    const quint16 sign = bigEndian<quint16>(p + 4);
+    const int dscale = bigEndian<qint16>(p + 6);
+    if (sign == 0xC000 || len < 8 + 2 * ndigits)
+        return "NaN";
+    if (sign == 0xD000)
+        return "Infinity";
+    if (sign == 0xF000)
+        return "-Infinity";
+    auto digit = [&](int i) { return i >= 0 && i < ndigits ? int(bigEndian<qint16>(p + 8 + 2 * i)) : 0; };
+    QByteArray out;
+    if (sign == 0x4000)
+        out += '-';
+    if (weight < 0) {
+        out += '0';
+    } else {
+        out += QByteArray::number(digit(0));
+        for (int i = 1; i <= weight; ++i)
+            out += QByteArray::number(digit(i)).rightJustified(4, '0');
+    }
+    if (dscale > 0) {
+        QByteArray frac;
+        for (int i = weight + 1; frac.size() < dscale; ++i)
+            frac += QByteArray::number(digit(i)).rightJustified(4, '0');
+        out += '.';
+        out += frac.left(dscale);
+    }
+    return out;
+}
+
+QDateTime fromMicros(qint64 us)
+{
+    const qint64 days = us >= 0 ? us / MicrosPerDay : -((-us + MicrosPerDay - 1) / MicrosPerDay);
+    const qint64 rest = us - days * MicrosPerDay;
+    return localDateTime(QDate::fromJulianDay(EpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+}
+}
+
+bool binaryReadable(Oid oid)
+{
+    switch (oid) {
+    case BoolOid: case ByteaOid: case CharOid: case NameOid: case Int8Oid: case Int2Oid: case Int4Oid:
+    case TextOid: case OidOid: case JsonOid: case XmlOid: case UnknownOid: case Float4Oid: case Float8Oid:
+    case BpcharOid: case VarcharOid: case DateOid: case TimeOid: case TimestampOid: case TimestampTzOid:
+    case NumericOid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Value fromBinary(const char *p, int len, Oid oid, Conv conv)
+{
+    switch (oid) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid: {
+        const qlonglong v = len == 2   ? bigEndian<qint16>(p)
+                            : len == 4 ? (oid == OidOid ? qlonglong(bigEndian<quint32>(p)) : bigEndian<qint32>(p))
+                            : len == 8 ? bigEndian<qint64>(p)
+                                       : 0;
+        return v;
+    }
+    case Float4Oid:
+    case Float8Oid: {
+        if (len == 4) {
+            const quint32 bits = bigEndian<quint32>(p);
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return double(f);
+        }
+        const quint64 bits = len == 8 ? bigEndian<quint64>(p) : 0;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    case NumericOid: {
+        const QByteArray text = numericText(p, len);
+        return fromText(text.constData(), int(text.size()), conv);
+    }
+    case BoolOid:
+        return len > 0 && p[0] != 0;
+    case DateOid: {
+        const qint32 days = len == 4 ? bigEndian<qint32>(p) : std::numeric_limits<qint32>::max();
+        if (days == std::numeric_limits<qint32>::max() || days == std::numeric_limits<qint32>::min())
+            return {}; // infinity
+        return QDate::fromJulianDay(EpochJulianDay + days);
+    }
+    case TimestampOid:
+    case TimestampTzOid: {
+        const qint64 us = len == 8 ? bigEndian<qint64>(p) : std::numeric_limits<qint64>::max();
+        if (us == std::numeric_limits<qint64>::max() || us == std::numeric_limits<qint64>::min())
+            return {};
+        if (oid == TimestampTzOid) {
+            const qint64 ms = (us >= 0 ? us / 1000 : -((-us + 999) / 1000))
+                              + (EpochJulianDay - 2440588) * 86400000LL; // 2000-01-01 to 1970-01-01
+            return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+        }
+        return fromMicros(us);
+    }
+    case TimeOid: {
+        const qint64 us = len == 8 ? bigEndian<qint64>(p) : 0;
+        if (us >= MicrosPerDay) // 24:00:00
+            return QTime(23, 59, 59, 999);
+        return QTime::fromMSecsSinceStartOfDay(int(us / 1000));
+    }
+    case ByteaOid:
+        return QByteArray(p, len);
+    default:
+        // The text types send their text as it is.
+        return fromText(p, len, conv == Conv::Bytea ? Conv::Text : conv);
+    }
+}
+
+Value cellValue(const PGresult *r, int row, int col, Conv conv)
+{
+    const char *p = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    if (PQfformat(r, col) == 1)
+        return fromBinary(p, len, PQftype(r, col), conv);
+    return fromText(p, len, conv);
 }
 
 } // namespace pgtypes

@@ -22,6 +22,14 @@ ColumnType columnType(Oid oid, int typmod);
 // A value in text format (NUL-terminated, as PQgetvalue gives it).
 Value fromText(const char *text, int length, Conv conv);
 
+// A value in the server's binary format for a column of type `oid`.
+Value fromBinary(const char *data, int length, Oid oid, Conv conv);
+// Whether fromBinary reads columns of this type.
+bool binaryReadable(Oid oid);
+
+// The cell of a result in whichever format the result came (not null-checked).
+Value cellValue(const PGresult *r, int row, int col, Conv conv);
+
 // Parameter text sent to the server; a QByteArray goes as raw bytes (binary bytea).
 QByteArray toText(const Value &v);
 

@@ -79,7 +79,7 @@ ResultPtr Query::runStatement()
         values << p.value();
         types << p.dataType();
     }
-    return database()->exec(m_store->statement, values, types);
+    return database()->exec(m_store->statement, values, types, m_binaryResults);
 }
 
 void Query::checkActive() const

@@ -40,6 +40,11 @@ public:
     Params &params() { return m_params; }
     Param &paramByName(const QString &name) { return m_params.byName(name); }
     void prepare() {}
+    // Rows in the server's binary form: a bytea column comes as its bytes (half the
+    // traffic and memory of hex text, no decoding). Every column must be of a type
+    // the data layer reads in binary (numbers, texts, dates and times, bool, bytea).
+    void setBinaryResults(bool on) { m_binaryResults = on; }
+    bool binaryResults() const { return m_binaryResults; }
 
     void open();   // runs the statement, goes to the first row
     // Runs the statement with the current parameters and gives its rows without opening
@@ -148,4 +153,5 @@ private:
     bool m_eof = true, m_bof = true;
     int m_rowsAffected = 0;
     int m_disabled = 0;
+    bool m_binaryResults = false;
 };

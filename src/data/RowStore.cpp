@@ -5,6 +5,13 @@
 
 void RowStore::reset(ResultPtr result)
 {
+    for (int c = 0; c < PQnfields(result.get()); ++c) {
+        const PGresult *r = result.get();
+        if (PQfformat(r, c) == 1 && !pgtypes::binaryReadable(PQftype(r, c)))
+            throw Exception(QStringLiteral("A coluna %1 (tipo %2) não pode ser lida em forma binária.")
+                                .arg(QString::fromUtf8(PQfname(r, c)))
+                                .arg(PQftype(r, c)));
+    }
     clear();
     m_result = std::move(result);
     PGresult *r = m_result.get();
@@ -34,7 +41,7 @@ Value RowStore::baseValue(int baseRow, int col) const
     PGresult *r = m_result.get();
     if (PQgetisnull(r, baseRow, col))
         return {};
-    return pgtypes::fromText(PQgetvalue(r, baseRow, col), PQgetlength(r, baseRow, col), m_columns[col].conv);
+    return pgtypes::cellValue(r, baseRow, col, m_columns[col].conv);
 }
 
 QVector<Value> RowStore::baseValues(int baseRow) const

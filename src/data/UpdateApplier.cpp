@@ -128,7 +128,7 @@ Value cellOf(const PGresult *r, int col)
     if (PQgetisnull(r, 0, col))
         return {};
     const auto t = pgtypes::columnType(PQftype(r, col), PQfmod(r, col));
-    return pgtypes::fromText(PQgetvalue(r, 0, col), PQgetlength(r, 0, col), t.conv);
+    return pgtypes::cellValue(r, 0, col, t.conv);
 }
 }
 

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Guard.h"
+#include "InstalaSolicitacaoCompra.h"
 #include "Rotinas.h"
 #include "Translations.h"
 #include "U_Datamodule_Library.h"
@@ -49,6 +50,8 @@ void inicia()
     DataModule_Library = new TDataModule_Library;
     // The list windows' print buttons build their listing reports.
     InstalaImpressaoListagem();
+    // A requisition item short of stock can raise a purchase request.
+    InstalaSolicitacaoCompra();
     // Dates are shown and typed as dd/mm/yyyy everywhere.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
