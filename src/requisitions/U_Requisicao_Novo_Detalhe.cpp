@@ -1222,8 +1222,10 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton2Click()
     // Shown once nothing is locked any more.
     if (recusaCota)
         recusa(this, Dialogs::Kind::Error, *recusaCota);
-    if (recusaItem)
+    if (recusaItem) {
         mostraRecusa(*recusaItem, this);
+        return;
+    }
     itens->commitUpdates();
     req->commitUpdates();
     req->edit();
