@@ -46,7 +46,7 @@ read back equal to the original: $iguais. Load average at the end: $carga.
 | | seconds | peak MiB |
 |---|---|---|
 | psql large object | $pt | $(awk -v k="$pm" 'BEGIN {printf "%.0f", k / 1024}') |
-| ours (store $gs s, read $rs s) | $ot | $(awk -v k="$om" 'BEGIN {printf "%.0f", k / 1024}') |
+| ours (in further runs: store $gs s, read $rs s) | $ot | $(awk -v k="$om" 'BEGIN {printf "%.0f", k / 1024}') |
 | ratio: time to psql (goal 1.5), memory to the file's size (goal 3) | $(awk -v a="$ot" -v b="$pt" 'BEGIN {printf "%.2f", a / b}') | $(awk -v k="$om" 'BEGIN {printf "%.2f", k / 51200}') |
 ")
 }
