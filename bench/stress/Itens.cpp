@@ -340,14 +340,19 @@ int corrida(const Servidor &s, const QString &programa, bool cota, int sessoes, 
             ++falhas;
             break;
         }
+        // QProcess sends what was written only when asked to wait: each line goes out at once.
+        auto envia = [](QProcess &p, const QByteArray &l) {
+            p.write(l);
+            p.waitForBytesWritten(10000);
+        };
         for (int i = 0; i < sessoes; ++i)
-            processos[size_t(i)]->write(
-                QStringLiteral("prepara %1 %2\n").arg(base + 100 * r + i).arg(quanto(sorte)).toUtf8());
+            envia(*processos[size_t(i)],
+                  QStringLiteral("prepara %1 %2\n").arg(base + 100 * r + i).arg(quanto(sorte)).toUtf8());
         for (auto &p : processos)
             if (leLinha(*p, 120000) != QLatin1String("pronto"))
                 ++perdidas;
         for (auto &p : processos)
-            p->write("vai\n");
+            envia(*p, "vai\n");
         double somaOk = 0;
         int okRodada = 0;
         for (auto &p : processos) {
@@ -392,8 +397,10 @@ int corrida(const Servidor &s, const QString &programa, bool cota, int sessoes, 
             excesso += std::max(somaOk - Margem, -depois);
         }
     }
-    for (auto &p : processos)
+    for (auto &p : processos) {
         p->write("fim\n");
+        p->waitForBytesWritten(10000);
+    }
     int caidas = 0;
     for (auto &p : processos) {
         for (QString l = leLinha(*p, 30000); !l.isEmpty(); l = leLinha(*p, 30000))

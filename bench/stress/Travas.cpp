@@ -18,6 +18,9 @@ std::atomic<bool> g_desligadas{false};
 std::atomic<int> g_segura{0};
 std::atomic<bool> g_travou{false}; // the open transaction ran the check's lock
 std::atomic<long> g_vistas{0}, g_desligadasContagem{0};
+// libpq's PQexecParams may call PQsendQueryParams through this program's definition:
+// a statement is looked at once.
+thread_local bool t_dentro = false;
 
 using Exec = PGresult *(*)(PGconn *, const char *, int, const Oid *, const char *const *, const int *, const int *, int);
 using Send = int (*)(PGconn *, const char *, int, const Oid *, const char *const *, const int *, const int *, int);
@@ -81,9 +84,13 @@ PQexecParams(PGconn *conn, const char *command, int nParams, const Oid *paramTyp
              const int *paramLengths, const int *paramFormats, int resultFormat)
 {
     static const Exec f = real<Exec>("PQexecParams");
-    const std::string outro = antesDeEnviar(command);
-    return f(conn, outro.empty() ? command : outro.c_str(), nParams, paramTypes, paramValues, paramLengths,
-             paramFormats, resultFormat);
+    const std::string outro = t_dentro ? std::string() : antesDeEnviar(command);
+    const bool fora = !t_dentro;
+    t_dentro = true;
+    PGresult *r = f(conn, outro.empty() ? command : outro.c_str(), nParams, paramTypes, paramValues, paramLengths,
+                    paramFormats, resultFormat);
+    t_dentro = !fora;
+    return r;
 }
 
 extern "C" __attribute__((visibility("default"))) int
@@ -91,7 +98,7 @@ PQsendQueryParams(PGconn *conn, const char *command, int nParams, const Oid *par
                   const int *paramLengths, const int *paramFormats, int resultFormat)
 {
     static const Send f = real<Send>("PQsendQueryParams");
-    const std::string outro = antesDeEnviar(command);
+    const std::string outro = t_dentro ? std::string() : antesDeEnviar(command);
     return f(conn, outro.empty() ? command : outro.c_str(), nParams, paramTypes, paramValues, paramLengths,
              paramFormats, resultFormat);
 }
