@@ -139,6 +139,8 @@ Cenario ficha()
         const QString desc = textoLongo(QStringLiteral("SOLICITAÇÃO %1 ").arg(t), u'D', 200);
         const QString obs = textoLongo(QStringLiteral("OBSERVAÇÃO %1 ").arg(t), u'O');
         u.respostas[QStringLiteral("Dados alterados. Deseja gravar o registro?")] = Dialogs::No;
+        // A kill during the labour row's post leaves it unposted: leaving the window drops it.
+        u.respostas[QStringLiteral("Mão de obra não gravada. Deseja gravar a mão de obra?")] = Dialogs::No;
         u.roteiros[QStringLiteral("F_Ordem_Servico_Detalhe")] = [&](QDialog *) {
             auto derruba = arma();
             digita(det->DBEdit1, numero, det->DBEdit2);
