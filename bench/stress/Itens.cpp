@@ -22,7 +22,6 @@
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 
-#include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -217,8 +216,8 @@ int sessaoItens(const Servidor &s, bool cota, bool semTrava, int seguraMs)
         }
         if (!esperou)
             espera(); // the round goes on without this session's save
-        // Every message is in `vistas` (errors in `erros` as well); what else went unscripted.
-        QStringList outras = u.vistas;
+        // Messages shown, the error window's texts, and windows nobody scripted.
+        QStringList outras = u.vistas + u.erros;
         for (const QString &m : std::as_const(u.inesperados))
             if (!m.startsWith(QLatin1String("mensagem: ")))
                 outras << m;
