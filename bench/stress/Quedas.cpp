@@ -3,21 +3,26 @@
 // connection; once, a restart of the whole server). After each save the rows must
 // be as before or wholly as saved; a save that reported success must be there; a
 // save that failed must have shown a readable error and left the window open with
-// what the user typed.
+// what the user typed. Windows that would not close on Sair once the connection
+// was gone are counted apart ("windows stuck").
 #include "Editores.h"
 
 #include "DBGrid.h"
 #include "Errors.h"
 #include "GridModel.h"
 #include "Guard.h"
+#include "Itens.h"
 #include "Query.h"
 #include "Sessao.h"
 #include "TDBEdit.h"
 #include "TDBMemo.h"
 #include "U_Encerramento_Ordem_Servico.h"
 #include "U_Erro.h"
+#include "U_Item_Requisicao_Novo2.h"
 #include "U_Ordem_Servico.h"
 #include "U_Ordem_Servico_Detalhe.h"
+#include "U_Requisicao_Novo.h"
+#include "U_Requisicao_Novo_Detalhe.h"
 #include "U_Transferencia_Objeto_Custo.h"
 
 #include <QApplication>
@@ -44,7 +49,19 @@ struct Resultado {
     bool sucesso = false; // the window closed as after a save that worked
     bool mantido = true;  // a failed save left the typed values on the screen
     QString estado;       // what the window looked like when the save did not close it
+    int presas = 0;       // windows that would not close on Sair with the connection lost
 };
+
+// A window Sair did not close (its closing asks the server, and the connection is
+// gone): counted, and closed as the user would by ending the program.
+void fechaPresa(QDialog *w, Resultado &r)
+{
+    if (!w->isVisible())
+        return;
+    ++r.presas;
+    w->setResult(QDialog::Rejected);
+    w->hide();
+}
 
 // Types into a control as the user does and leaves it for `proximo`.
 void digita(QWidget *e, const QString &texto, QWidget *proximo)
@@ -88,7 +105,7 @@ struct Cenario {
     QString depoisAprendido;
     qint64 duracaoUs = 0;
     int depoisDoSalvamento = 0, duranteOSalvamento = 0;
-    int tentativas = 0, inteiras = 0, intactas = 0, respostaPerdida = 0, quebradas = 0;
+    int tentativas = 0, inteiras = 0, intactas = 0, respostaPerdida = 0, quebradas = 0, presas = 0;
 };
 
 // ---- the order record window: number, long request and observation, one labour row ----------------
@@ -122,6 +139,8 @@ Cenario ficha()
         const QString desc = textoLongo(QStringLiteral("SOLICITAÇÃO %1 ").arg(t), u'D', 200);
         const QString obs = textoLongo(QStringLiteral("OBSERVAÇÃO %1 ").arg(t), u'O');
         u.respostas[QStringLiteral("Dados alterados. Deseja gravar o registro?")] = Dialogs::No;
+        // A kill during the labour row's post leaves it unposted: leaving the window drops it.
+        u.respostas[QStringLiteral("Mão de obra não gravada. Deseja gravar a mão de obra?")] = Dialogs::No;
         u.roteiros[QStringLiteral("F_Ordem_Servico_Detalhe")] = [&](QDialog *) {
             auto derruba = arma();
             digita(det->DBEdit1, numero, det->DBEdit2);
@@ -265,6 +284,79 @@ Cenario encerramento()
     return c;
 }
 
+
+// ---- a requisition item saved by its group's approver: item, reservation, header's authoriser ---------
+
+Cenario requisicao()
+{
+    Cenario c;
+    c.nome = QStringLiteral("requisition item (approver)");
+    const QString chave = QStringLiteral("ano_requisicao = %1 and numero_requisicao = %2").arg(anoAtual()).arg(RequisicaoQueda);
+    c.prepara = [chave](PGconn *p) {
+        executa(p, QStringLiteral("delete from vexor_mat.item_requisicao where %1;"
+                                  " update vexor_mat.requisicao set autorizante = null where %1")
+                       .arg(chave));
+    };
+    // The requisition's item, reservation and authoriser, and over every open
+    // requisition the items whose reservation is missing or differs.
+    c.foto = [chave](PGconn *p) {
+        return valor(p, QStringLiteral(
+                            "select concat_ws('|',"
+                            " coalesce((select string_agg(codigo_material || ':' || quantidade_requisitada::float8 || ':'"
+                            "   || quantidade_aprovada::float8, ',') from vexor_mat.item_requisicao where %1), '-'),"
+                            " coalesce((select string_agg(codigo_material || ':' || codigo_almoxarifado || ':'"
+                            "   || quantidade::float8, ',') from vexor_mat.requisicao_reservado where %1), '-'),"
+                            " coalesce((select autorizante from vexor_mat.requisicao where %1), '-'),"
+                            " (select count(*) from vexor_mat.item_requisicao i join vexor_mat.requisicao q"
+                            "   using (ano_requisicao, numero_requisicao)"
+                            "   left join vexor_mat.requisicao_reservado r using (ano_requisicao, numero_requisicao, codigo_material)"
+                            "  where coalesce(q.atendida, 0) = 0 and q.data_cancelamento is null"
+                            "    and i.codigo_almoxarifado is not null and i.quantidade_requisitada > 0"
+                            "    and r.quantidade is distinct from greatest(i.quantidade_requisitada, i.quantidade_aprovada)))")
+                            .arg(chave));
+    };
+    c.esperado = [](int) {
+        return QStringLiteral("%1:2:2|%1:1:2|POSTGRES|0").arg(MaterialQueda);
+    };
+    c.executa = [](int, Usuario &u, const Arma &arma) {
+        Resultado r;
+        auto lista = std::make_unique<TF_Requisicao_Novo>();
+        lista->show();
+        lista->B_Pesquisa->click();
+        if (!lista->Q_Requisicao->locate(QStringLiteral("NUMERO_REQUISICAO"), {RequisicaoQueda}))
+            throw std::runtime_error("requisition 9001 not listed");
+        TF_Requisicao_Novo_Detalhe *det = lista->F_Requisicao_Novo_Detalhe;
+        const QString material = QString::number(MaterialQueda);
+        u.respostas[QStringLiteral("Dados alterados. Deseja gravar o registro?")] = Dialogs::No;
+        u.roteiros[QStringLiteral("F_Item_Requisicao_Novo2")] = [&](QDialog *w) {
+            auto *j = static_cast<TF_Item_Requisicao_Novo2 *>(w);
+            auto derruba = arma();
+            digita(j->DBEdit1, material, j->DBEdit4);
+            digita(j->DBEdit2, QStringLiteral("2"), j->DBEdit11);
+            j->B_Grava->click();
+            derruba->espera();
+            r.sucesso = !j->isVisible();
+            if (!r.sucesso) {
+                r.mantido = j->DBEdit1->text() == material
+                            && j->DBEdit2->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble() == 2;
+                if (!r.mantido)
+                    r.estado = QStringLiteral("material '%1', quantity '%2'").arg(j->DBEdit1->text(), j->DBEdit2->text());
+                j->B_Sair->click();
+                fechaPresa(j, r);
+            }
+        };
+        u.roteiros[QStringLiteral("F_Requisicao_Novo_Detalhe")] = [&](QDialog *) {
+            det->SpeedButton3->click();
+            if (det->isVisible())
+                det->B_Sair->click();
+            fechaPresa(det, r);
+        };
+        lista->B_Altera->click();
+        return r;
+    };
+    return c;
+}
+
 } // namespace
 
 int quedas(const Servidor &s, int salvamentos, unsigned semente)
@@ -295,7 +387,7 @@ int quedas(const Servidor &s, int salvamentos, unsigned semente)
         return fiscal;
     };
 
-    std::vector<Cenario> cenarios{ficha(), transferencia(), encerramento()};
+    std::vector<Cenario> cenarios{ficha(), transferencia(), encerramento(), requisicao()};
     std::mt19937 sorte(semente);
     int problemas = 0;
     auto problema = [&](const Cenario &c, int t, const QString &o) {
@@ -356,6 +448,7 @@ int quedas(const Servidor &s, int salvamentos, unsigned semente)
             continue;
         }
         ++c.tentativas;
+        c.presas += r.presas;
         const QString depois = c.foto(fiscalVivo());
         const PGTransactionStatusType tx = PQtransactionStatus(conexao.pg());
         if (tx == PQTRANS_INTRANS || tx == PQTRANS_INERROR)
@@ -405,11 +498,11 @@ int quedas(const Servidor &s, int salvamentos, unsigned semente)
     std::printf("killed sessions: %d saves in %.1f s (seed %u), sessions lost %d (of which server restarts %d), "
                 "error windows %d\n",
                 salvamentos, segundos, semente, disparos, reinicios, errosVistos);
-    std::printf("  %-38s %5s %14s %12s %12s %12s %10s\n", "save", "saves", "killed during", "killed after",
-                "all written", "none written", "reply lost");
+    std::printf("  %-38s %5s %14s %12s %12s %12s %10s %13s\n", "save", "saves", "killed during", "killed after",
+                "all written", "none written", "reply lost", "windows stuck");
     for (const Cenario &c : cenarios)
-        std::printf("  %-38s %5d %14d %12d %12d %12d %10d\n", c.nome.toUtf8().constData(), c.tentativas,
-                    c.duranteOSalvamento, c.depoisDoSalvamento, c.inteiras, c.intactas, c.respostaPerdida);
+        std::printf("  %-38s %5d %14d %12d %12d %12d %10d %13d\n", c.nome.toUtf8().constData(), c.tentativas,
+                    c.duranteOSalvamento, c.depoisDoSalvamento, c.inteiras, c.intactas, c.respostaPerdida, c.presas);
     for (const QString &m : std::as_const(mensagens))
         std::printf("  message shown: %s\n", m.simplified().toUtf8().constData());
     std::printf("  invariants broken: %d\n", problemas);

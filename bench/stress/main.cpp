@@ -1,12 +1,17 @@
 // The reliability run: concurrent editors (with the conflict check, then a control
-// run without it) and killed sessions, against a database holding only the schema.
+// run without it), the last units of a stock and the last of a quota taken by
+// concurrent requisition items (each with a control run without the row lock), and
+// killed sessions, against a database holding only the schema.
 //
 //     maint_stress all --host SOCK --port PORT --dbname DB [--sessions 20] [--edits 500]
-//                  [--control-edits 100] [--saves 200] [--seed N] [--restart-cmd CMD]
-//     maint_stress editors|control|killed ...   one part only (the fixture must be loaded)
+//                  [--control-edits 100] [--item-sessions 10] [--rounds 30] [--control-rounds 10] [--hold-ms 100]
+//                  [--saves 200] [--seed N] [--restart-cmd CMD]
+//     maint_stress editors|control|stock|stock-control|quota|quota-control|killed ...
+//                  one part only (the fixture must be loaded)
 //
 // Prints its figures; exits non-zero when an invariant broke.
 #include "Editores.h"
+#include "Itens.h"
 #include "Sessao.h"
 
 #include <QApplication>
@@ -26,7 +31,7 @@ int main(int argc, char **argv)
         return i > 0 && i + 1 < args.size() ? args[i + 1] : padrao;
     };
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: maint_stress all|editors|control|killed|editor --host H --port P --dbname D ...\n");
+        std::fprintf(stderr, "usage: maint_stress all|editors|control|stock|stock-control|quota|quota-control|killed --host H --port P --dbname D ...\n");
         return 2;
     }
     const QString verbo = args[1];
@@ -35,15 +40,23 @@ int main(int argc, char **argv)
     const int sessoes = opcao(QStringLiteral("--sessions"), QStringLiteral("20")).toInt();
     const int edicoes = opcao(QStringLiteral("--edits"), QStringLiteral("500")).toInt();
     const int controle = opcao(QStringLiteral("--control-edits"), QStringLiteral("100")).toInt();
+    const int sessoesItens = opcao(QStringLiteral("--item-sessions"), QStringLiteral("10")).toInt();
+    const int rodadas = opcao(QStringLiteral("--rounds"), QStringLiteral("30")).toInt();
+    const int rodadasControle = opcao(QStringLiteral("--control-rounds"), QStringLiteral("10")).toInt();
+    const int seguraMs = opcao(QStringLiteral("--hold-ms"), QStringLiteral("100")).toInt();
     const int salvamentos = opcao(QStringLiteral("--saves"), QStringLiteral("200")).toInt();
     const unsigned semente =
         opcao(QStringLiteral("--seed"), QString::number(QDateTime::currentMSecsSinceEpoch() % 100000)).toUInt();
     try {
         if (verbo == QLatin1String("editor"))
             return editor(s, opcao(QStringLiteral("--id")).toInt(), edicoes, args.contains(QStringLiteral("--no-check")));
+        if (verbo == QLatin1String("item-session"))
+            return sessaoItens(s, args.contains(QStringLiteral("--quota")), args.contains(QStringLiteral("--no-lock")),
+                               seguraMs);
         if (verbo == QLatin1String("all")) {
             PGconn *c = conecta(s);
             executa(c, sqlFixture());
+            executa(c, sqlFixtureItens());
             PQfinish(c);
         }
         int falhas = 0;
@@ -51,6 +64,16 @@ int main(int argc, char **argv)
             falhas += editores(s, app.applicationFilePath(), sessoes, edicoes, false);
         if (verbo == QLatin1String("all") || verbo == QLatin1String("control"))
             falhas += editores(s, app.applicationFilePath(), sessoes, controle, true);
+        const QString programa = app.applicationFilePath();
+        const bool todos = verbo == QLatin1String("all");
+        if (todos || verbo == QLatin1String("stock"))
+            falhas += corrida(s, programa, false, sessoesItens, rodadas, false, seguraMs, semente);
+        if (todos || verbo == QLatin1String("stock-control"))
+            falhas += corrida(s, programa, false, sessoesItens, rodadasControle, true, seguraMs, semente);
+        if (todos || verbo == QLatin1String("quota"))
+            falhas += corrida(s, programa, true, sessoesItens, rodadas, false, seguraMs, semente);
+        if (todos || verbo == QLatin1String("quota-control"))
+            falhas += corrida(s, programa, true, sessoesItens, rodadasControle, true, seguraMs, semente);
         if (verbo == QLatin1String("all") || verbo == QLatin1String("killed"))
             falhas += quedas(s, salvamentos, semente);
         std::printf("stress: %s\n", falhas ? "FAILED" : "all invariants held");
