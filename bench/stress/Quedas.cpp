@@ -3,8 +3,8 @@
 // connection; once, a restart of the whole server). After each save the rows must
 // be as before or wholly as saved; a save that reported success must be there; a
 // save that failed must have shown a readable error and left the window open with
-// what the user typed. Windows that would not close on Sair once the connection
-// was gone are counted apart ("windows stuck").
+// what the user typed; every window must still close on Sair once the connection
+// is gone ("windows stuck" must stay 0).
 #include "Editores.h"
 
 #include "DBGrid.h"
@@ -449,6 +449,8 @@ int quedas(const Servidor &s, int salvamentos, unsigned semente)
         }
         ++c.tentativas;
         c.presas += r.presas;
+        if (r.presas)
+            problema(c, t, QStringLiteral("%1 window(s) would not close on Sair with the connection lost").arg(r.presas));
         const QString depois = c.foto(fiscalVivo());
         const PGTransactionStatusType tx = PQtransactionStatus(conexao.pg());
         if (tx == PQTRANS_INTRANS || tx == PQTRANS_INERROR)

@@ -599,8 +599,16 @@ void TF_Item_Requisicao_Novo2::FormActivate()
 
 bool TF_Item_Requisicao_Novo2::FormCloseQuery()
 {
-    if (!permiteAlterar() && atendida() != Nao)
-        return true;
+    if (atendida() != Nao) {
+        bool corrige = false;
+        try {
+            corrige = permiteAlterar();
+        } catch (const EDatabaseError &) {
+            // Without the server nothing can be corrected; the window must still close.
+        }
+        if (!corrige)
+            return true;
+    }
     return TF_DetailGrid2::FormCloseQuery();
 }
 

@@ -608,8 +608,15 @@ bool TF_Requisicao_Novo_Detalhe::FormCloseQuery()
         q->cancel();
         return true;
     }
-    abreItens();
-    if (Q_Item_Requisicao->isEmpty()) {
+    bool semItens = false;
+    try {
+        abreItens();
+        semItens = Q_Item_Requisicao->isEmpty();
+    } catch (const EDatabaseError &) {
+        // The server is gone: the items cannot be counted, and the header stays as
+        // stored. Leaving must not fail over that; the usual question follows.
+    }
+    if (semItens) {
         try {
             if (q->isEditing())
                 q->cancel();
