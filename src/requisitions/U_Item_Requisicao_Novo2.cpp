@@ -1,5 +1,7 @@
 #include "U_Item_Requisicao_Novo2.h"
 
+#include "BemRequisicao.h"
+
 #include "C_PesquisaGlobal.h"
 #include "C_PesquisaGlobal2.h"
 #include "Dialogs.h"
@@ -916,36 +918,8 @@ void TF_Item_Requisicao_Novo2::edtBemExit()
 {
     if (!editando())
         return;
-    const Value codigo = campo(QStringLiteral("CODIGO_BEM")).value();
-    if (!vazio(codigo) && codigo.toDouble() != 0) {
-        Query q;
-        q.setSql({QStringLiteral("SELECT E.DESCRICAO, E.ID_BEM, EF.NUMERO_PLACA, EF.ATIVO_INATIVO FROM VEXOR_FIS.BEM E"),
-                  QStringLiteral("  JOIN VEXOR_FRO.EQUIPAMENTO EF ON EF.ID_BEM = E.ID_BEM WHERE E.CODIGO_BEM = :CODIGO_BEM"),
-                  QStringLiteral("UNION ALL"),
-                  QStringLiteral("SELECT E.DESCRICAO, E.ID_BEM, CAST('' AS VARCHAR(10)), CAST('A' AS VARCHAR(1)) FROM VEXOR_FIS.BEM E"),
-                  QStringLiteral("  JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.ID_BEM = E.ID_BEM WHERE E.CODIGO_BEM = :CODIGO_BEM")});
-        defineParam(q, QStringLiteral("CODIGO_BEM"), codigo);
-        q.open();
-        auto limpa = [this] {
-            campo(QStringLiteral("ID_BEM")).clear();
-            campo(QStringLiteral("DESCRICAO_BEM")).clear();
-        };
-        if (q.isEmpty()) {
-            Dialogs::error(this, QStringLiteral("ATENÇÃO: O Bem não foi localizado !"));
-            limpa();
-            throw Abort();
-        }
-        if (q.fieldByName(QStringLiteral("ATIVO_INATIVO")).asString() != QLatin1String("A")) {
-            Dialogs::error(this, QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"));
-            limpa();
-            throw Abort();
-        }
-        campo(QStringLiteral("ID_BEM")).setValue(q.fieldByName(QStringLiteral("ID_BEM")).value());
-        campo(QStringLiteral("DESCRICAO_BEM")).setValue(q.fieldByName(QStringLiteral("DESCRICAO")).value());
-    } else {
-        campo(QStringLiteral("ID_BEM")).clear();
-        campo(QStringLiteral("DESCRICAO_BEM")).clear();
-    }
+    atribuiBem(this, campo(QStringLiteral("CODIGO_BEM")).value(), campo(QStringLiteral("ID_BEM")),
+               campo(QStringLiteral("DESCRICAO_BEM")));
     Q_ObjCusto->close();
     defineParam(*Q_ObjCusto, QStringLiteral("ID_BEM"), campo(QStringLiteral("ID_BEM")).value());
     Q_ObjCusto->open();

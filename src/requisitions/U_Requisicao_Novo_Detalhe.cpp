@@ -1,5 +1,7 @@
 #include "U_Requisicao_Novo_Detalhe.h"
 
+#include "BemRequisicao.h"
+
 #include "C_PesquisaGlobal.h"
 #include "C_PesquisaGlobal2.h"
 #include "DBGrid.h"
@@ -91,12 +93,6 @@ const LinhaCabecalho Linhas[] = {
     {"pnlDocumentoIntegracao", "Documento Integração", "edtDocumentoIntegracao", "DOCUMENTO_INTEGRACAO", nullptr, nullptr, 0},
 };
 
-const QString SqlBem = QStringLiteral(
-    "SELECT E.DESCRICAO, E.ID_BEM, EF.NUMERO_PLACA, EF.ATIVO_INATIVO FROM VEXOR_FIS.BEM E"
-    " JOIN VEXOR_FRO.EQUIPAMENTO EF ON EF.ID_BEM = E.ID_BEM WHERE E.CODIGO_BEM = :CODIGO_BEM"
-    " UNION ALL"
-    " SELECT E.DESCRICAO, E.ID_BEM, CAST('' AS VARCHAR(10)) NUMERO_PLACA, CAST('A' AS VARCHAR(1)) ATIVO_INATIVO"
-    " FROM VEXOR_FIS.BEM E JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.ID_BEM = E.ID_BEM WHERE E.CODIGO_BEM = :CODIGO_BEM");
 
 } // namespace
 
@@ -860,32 +856,8 @@ void TF_Requisicao_Novo_Detalhe::edtBemExit()
 {
     if (!editando())
         return;
-    const Field &codigo = campo(QStringLiteral("CODIGO_BEM"));
-    if (codigo.isNull() || codigo.asFloat() == 0) {
-        campo(QStringLiteral("ID_BEM")).clear();
-        campo(QStringLiteral("DESCRICAO_BEM")).clear();
-        return;
-    }
-    Query q;
-    q.setSql({SqlBem});
-    q.paramByName(QStringLiteral("CODIGO_BEM")).setValue(codigo.value());
-    q.open();
-    auto limpa = [this] {
-        campo(QStringLiteral("ID_BEM")).clear();
-        campo(QStringLiteral("DESCRICAO_BEM")).clear();
-    };
-    if (q.isEmpty()) {
-        Dialogs::error(this, QStringLiteral("ATENÇÃO: O Bem não foi localizado !"));
-        limpa();
-        throw Abort();
-    }
-    if (q.fieldByName(QStringLiteral("ATIVO_INATIVO")).asString() != QLatin1String("A")) {
-        Dialogs::error(this, QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"));
-        limpa();
-        throw Abort();
-    }
-    campo(QStringLiteral("ID_BEM")).setValue(q.fieldByName(QStringLiteral("ID_BEM")).value());
-    campo(QStringLiteral("DESCRICAO_BEM")).setValue(q.fieldByName(QStringLiteral("DESCRICAO")).value());
+    atribuiBem(this, campo(QStringLiteral("CODIGO_BEM")).value(), campo(QStringLiteral("ID_BEM")),
+               campo(QStringLiteral("DESCRICAO_BEM")));
 }
 
 // ------------------------------------------------------------------ new requisition
