@@ -2,6 +2,7 @@
 
 #include "PgTypes.h"
 #include "Query.h"
+#include "ResultRows.h"
 
 #include <QPointer>
 #include <poll.h>
@@ -12,6 +13,8 @@ Database::WaitHook &waitHook()
     static Database::WaitHook hook;
     return hook;
 }
+
+int s_rowsRead = 0;
 
 QList<Database *> &registry()
 {
@@ -335,6 +338,11 @@ bool Database::hasWaitHook()
     return bool(waitHook());
 }
 
+int Database::rowsRead()
+{
+    return s_rowsRead;
+}
+
 ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types,
                          bool binaryResults)
 {
@@ -354,6 +362,17 @@ ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const
     return ResultPtr(r);
 }
 
+void Database::send(PGconn *c, const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types,
+                    bool binaryResults)
+{
+    const QVector<Oid> oids = paramOids(sql, params, types);
+    const Encoded e(params, oids);
+    const QByteArray text = sql.toUtf8();
+    if (!PQsendQueryParams(c, text.constData(), int(params.size()), e.oids.constData(), e.values.constData(),
+                           e.lengths.constData(), e.formats.constData(), binaryResults ? 1 : 0))
+        throwConnectionError(QStringLiteral("Não foi possível enviar o comando ao servidor."));
+}
+
 PGresult *Database::execWatched(PGconn *c, const QByteArray &text, int n, const Oid *oids, const char *const *values,
                                 const int *lengths, const int *formats, int resultFormat)
 {
@@ -362,28 +381,50 @@ PGresult *Database::execWatched(PGconn *c, const QByteArray &text, int n, const 
     return awaitResult(c);
 }
 
+void Database::awaitInput(PGconn *c, bool &cancelled)
+{
+    // Input is read only when what libpq holds is not enough: every read moves the bytes
+    // still unparsed to the front of its buffer.
+    while (PQisBusy(c)) {
+        pollfd p{PQsocket(c), POLLIN, 0};
+        ::poll(&p, 1, waitHook() ? 50 : -1);
+        askHook(c, cancelled);
+        if (!PQconsumeInput(c))
+            throwConnectionError(QStringLiteral("A conexão com o servidor foi perdida."));
+    }
+}
+
+void Database::askHook(PGconn *c, bool &cancelled)
+{
+    if (cancelled || !waitHook() || !waitHook()())
+        return;
+    // The server answers the cancel request with an error for the statement.
+    cancelled = true;
+    if (PGcancel *k = PQgetCancel(c)) {
+        char erro[256];
+        PQcancel(k, erro, int(sizeof erro));
+        PQfreeCancel(k);
+    }
+}
+
+namespace {
+
+// Also when the answer came before the cancel arrived: the user asked to stop, and
+// whoever started the work undoes what it wrote.
+bool endsCancelled(bool cancelled, const PGresult *r)
+{
+    const bool failed = r && PQresultStatus(r) == PGRES_FATAL_ERROR;
+    return cancelled && (!failed || QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "57014");
+}
+
+} // namespace
+
 PGresult *Database::awaitResult(PGconn *c)
 {
     m_busy = true;
     bool cancelled = false;
     try {
-        for (;;) {
-            if (!PQconsumeInput(c))
-                throwConnectionError(QStringLiteral("A conexão com o servidor foi perdida."));
-            if (!PQisBusy(c))
-                break;
-            pollfd p{PQsocket(c), POLLIN, 0};
-            ::poll(&p, 1, 50);
-            if (!cancelled && waitHook() && waitHook()()) {
-                // The server answers the cancel request with an error for the statement.
-                cancelled = true;
-                if (PGcancel *k = PQgetCancel(c)) {
-                    char erro[256];
-                    PQcancel(k, erro, int(sizeof erro));
-                    PQfreeCancel(k);
-                }
-            }
-        }
+        awaitInput(c, cancelled);
     } catch (...) {
         m_busy = false;
         throw;
@@ -397,14 +438,65 @@ PGresult *Database::awaitResult(PGconn *c)
         else
             r = next;
     }
-    // Also when the answer came before the cancel arrived: the user asked to stop, and
-    // whoever started the work undoes what it wrote.
-    const bool failed = r && PQresultStatus(r) == PGRES_FATAL_ERROR;
-    if (cancelled && (!failed || QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "57014")) {
+    if (endsCancelled(cancelled, r)) {
         PQclear(r);
         throw Cancelled();
     }
     return r;
+}
+
+ResultRows Database::execRows(const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types,
+                              bool binaryResults)
+{
+    if (m_busy)
+        throw Exception(QStringLiteral("O banco de dados '%1' ainda está respondendo a outro comando.").arg(m_alias));
+    PGconn *c = handle();
+    send(c, sql, params, types, binaryResults);
+    PQsetSingleRowMode(c);
+    ResultRows rows;
+    ResultPtr failure; // the first result that is not a row, kept until the statement ends
+    bool cancelled = false;
+    s_rowsRead = 0;
+    m_busy = true;
+    try {
+        for (;;) {
+            // Rows may keep arriving without a pause: the hook is asked now and then too.
+            s_rowsRead = rows.rowCount();
+            if ((s_rowsRead & 1023) == 1023)
+                askHook(c, cancelled);
+            awaitInput(c, cancelled);
+            PGresult *r = PQgetResult(c);
+            if (!r)
+                break;
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE && !failure) {
+                if (!rows.columns())
+                    rows.setColumns(r);
+                rows.append(r);
+                PQclear(r);
+            } else if (PQresultStatus(r) == PGRES_TUPLES_OK && !failure) {
+                if (!rows.columns())
+                    rows.setColumns(r); // no rows: the columns come with the end
+                PQclear(r);
+            } else if (!failure) {
+                failure.reset(r);
+            } else {
+                PQclear(r);
+            }
+        }
+    } catch (...) {
+        m_busy = false;
+        s_rowsRead = 0;
+        throw;
+    }
+    m_busy = false;
+    s_rowsRead = 0;
+    if (endsCancelled(cancelled, failure.get()))
+        throw Cancelled();
+    if (failure) {
+        checkResult(failure.release()); // throws for an error; a command's end is not rows
+        return ResultRows();
+    }
+    return rows;
 }
 
 int Database::rowsAffected(const PGresult *r)

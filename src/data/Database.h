@@ -12,6 +12,7 @@
 #include <memory>
 
 class Query;
+class ResultRows;
 
 // Owns a PGresult.
 struct ResultDeleter {
@@ -63,12 +64,18 @@ public:
     // reads either form.
     ResultPtr exec(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {},
                    bool binaryResults = false);
+    // The same for a statement that answers rows, read as they arrive (single-row mode)
+    // into compact storage: the form for lists that may hold many rows.
+    ResultRows execRows(const QString &sql, const QVector<Value> &params = {}, const QVector<FieldType> &types = {},
+                        bool binaryResults = false);
     // Long work: while a hook is set, exec sends its statement without blocking and
     // calls the hook about every 50 ms until the answer is there. When the hook returns
     // true the statement is cancelled on the server and exec throws Cancelled.
     using WaitHook = std::function<bool()>;
     static void setWaitHook(WaitHook hook);
     static bool hasWaitHook();
+    // Rows a streamed statement (execRows) has read so far, for the hook to show.
+    static int rowsRead();
 
     // Rows touched by the statement of a result (PQcmdTuples).
     static int rowsAffected(const PGresult *r);
@@ -84,6 +91,11 @@ private:
     PGresult *execWatched(PGconn *c, const QByteArray &text, int n, const Oid *oids, const char *const *values,
                           const int *lengths, const int *formats, int resultFormat);
     PGresult *awaitResult(PGconn *c); // after a PQsend*: waits, polling the hook
+    // Waits until libpq has a result ready, polling the hook; true once cancelled.
+    void awaitInput(PGconn *c, bool &cancelled);
+    void askHook(PGconn *c, bool &cancelled); // cancels the statement when the hook says so
+    void send(PGconn *c, const QString &sql, const QVector<Value> &params, const QVector<FieldType> &types,
+              bool binaryResults);
     [[noreturn]] void throwConnectionError(const QString &what) const;
 
     QString m_alias;

@@ -71,15 +71,31 @@ void Query::parseParams()
     }
 }
 
-ResultPtr Query::runStatement()
+namespace {
+
+std::pair<QVector<Value>, QVector<FieldType>> paramValues(const Params &params)
 {
     QVector<Value> values;
     QVector<FieldType> types;
-    for (const Param &p : m_params) {
+    for (const Param &p : params) {
         values << p.value();
         types << p.dataType();
     }
+    return {values, types};
+}
+
+} // namespace
+
+ResultPtr Query::runStatement()
+{
+    const auto [values, types] = paramValues(m_params);
     return database()->exec(m_store->statement, values, types, m_binaryResults);
+}
+
+ResultRows Query::readRows()
+{
+    const auto [values, types] = paramValues(m_params);
+    return database()->execRows(m_store->statement, values, types, m_binaryResults);
 }
 
 void Query::checkActive() const
@@ -100,17 +116,26 @@ void Query::open()
     if (active())
         return;
     fire(beforeOpen, *this);
-    open(runStatement());
+    open(readRows());
 }
 
 void Query::open(ResultPtr r)
 {
     if (active())
         return;
-    Database *db = database();
     if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
         throw Exception(QStringLiteral("O comando de %1 não retorna registros.").arg(objectName()));
-    m_store->rows.reset(std::move(r));
+    open(ResultRows(std::move(r)));
+}
+
+void Query::open(ResultRows rows)
+{
+    if (active())
+        return;
+    Database *db = database();
+    if (!rows.columns())
+        throw Exception(QStringLiteral("O comando de %1 não retorna registros.").arg(objectName()));
+    m_store->rows.reset(std::move(rows));
     m_store->refreshed.clear();
     buildFields();
     m_store->db = db;

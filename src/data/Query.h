@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Param.h"
+#include "ResultRows.h"
 
 #include <QObject>
 #include <QStringList>
@@ -50,8 +51,11 @@ public:
     // Runs the statement with the current parameters and gives its rows without opening
     // (a window can read the new rows before it lets go of the ones it shows).
     ResultPtr execute();
-    // Opens with rows that execute() read for this same statement and parameters.
+    // The same, the rows read as they arrive into compact storage (for many rows).
+    ResultRows readRows();
+    // Opens with rows that execute() or readRows() read for this same statement and parameters.
     void open(ResultPtr rows);
+    void open(ResultRows rows);
     void close();
     void refresh(); // reopens and returns to the same row number when possible
     void execSql(); // a statement without rows

@@ -3,32 +3,34 @@
 #include <algorithm>
 #include <numeric>
 
-void RowStore::reset(ResultPtr result)
+void RowStore::reset(ResultRows rows)
 {
-    for (int c = 0; c < PQnfields(result.get()); ++c) {
-        const PGresult *r = result.get();
+    const PGresult *r = rows.columns();
+    if (!r)
+        throw Exception(QStringLiteral("O comando não retornou registros."));
+    for (int c = 0; c < PQnfields(r); ++c) {
         if (PQfformat(r, c) == 1 && !pgtypes::binaryReadable(PQftype(r, c)))
             throw Exception(QStringLiteral("A coluna %1 (tipo %2) não pode ser lida em forma binária.")
                                 .arg(QString::fromUtf8(PQfname(r, c)))
                                 .arg(PQftype(r, c)));
     }
     clear();
-    m_result = std::move(result);
-    PGresult *r = m_result.get();
+    m_result = std::move(rows);
+    r = m_result.columns();
     const int cols = PQnfields(r);
     m_columns.reserve(cols);
     for (int c = 0; c < cols; ++c) {
         const pgtypes::ColumnType t = pgtypes::columnType(PQftype(r, c), PQfmod(r, c));
-        m_columns.push_back(
-            {QString::fromUtf8(PQfname(r, c)), t.type, t.conv, t.size, PQftable(r, c), PQftablecol(r, c)});
+        m_columns.push_back({QString::fromUtf8(PQfname(r, c)), t.type, t.conv, t.size, PQftype(r, c),
+                             PQfformat(r, c) == 1, PQftable(r, c), PQftablecol(r, c)});
     }
-    m_order.resize(PQntuples(r));
+    m_order.resize(m_result.rowCount());
     std::iota(m_order.begin(), m_order.end(), 0);
 }
 
 void RowStore::clear()
 {
-    m_result.reset();
+    m_result = ResultRows();
     m_columns.clear();
     m_order.clear();
     m_order.shrink_to_fit();
@@ -38,10 +40,12 @@ void RowStore::clear()
 
 Value RowStore::baseValue(int baseRow, int col) const
 {
-    PGresult *r = m_result.get();
-    if (PQgetisnull(r, baseRow, col))
+    if (m_result.isNull(baseRow, col))
         return {};
-    return pgtypes::cellValue(r, baseRow, col, m_columns[col].conv);
+    const Column &c = m_columns[col];
+    const char *p = m_result.value(baseRow, col);
+    const int len = m_result.length(baseRow, col);
+    return c.binary ? pgtypes::fromBinary(p, len, c.oid, c.conv) : pgtypes::fromText(p, len, c.conv);
 }
 
 QVector<Value> RowStore::baseValues(int baseRow) const
@@ -61,7 +65,7 @@ Value RowStore::value(int row, int col) const
 bool RowStore::isNull(int row, int col) const
 {
     const int s = m_order[row];
-    return s >= 0 ? PQgetisnull(m_result.get(), s, col) != 0 : pgtypes::isNull(m_overlay[~s].current[col]);
+    return s >= 0 ? m_result.isNull(s, col) : pgtypes::isNull(m_overlay[~s].current[col]);
 }
 
 Value RowStore::original(int row, int col) const

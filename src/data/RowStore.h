@@ -1,16 +1,17 @@
 #pragma once
 #include "Database.h"
 #include "PgTypes.h"
+#include "ResultRows.h"
 
 #include <QVector>
 #include <vector>
 
 enum class RowOp : quint8 { None, Insert, Modify, Delete };
 
-// The rows of an open query: the server's result as it came, an order vector
+// The rows of an open query: the server's rows as they came, an order vector
 // and an overlay for the rows changed, inserted or deleted since. Cells of
 // untouched rows are converted on demand, so a big result costs no more than the
-// PGresult itself plus one int per row.
+// rows as read plus one int per row.
 class RowStore {
 public:
     struct Column {
@@ -18,11 +19,13 @@ public:
         FieldType type;
         pgtypes::Conv conv;
         int size;
+        Oid oid;
+        bool binary;     // the cells came in the server's binary form
         Oid table;       // table the column was read from, 0 when computed
         int tableColumn; // its attribute number there
     };
 
-    void reset(ResultPtr result);
+    void reset(ResultRows rows);
     void clear();
 
     int columnCount() const { return int(m_columns.size()); }
@@ -71,7 +74,7 @@ private:
     QVector<Value> baseValues(int baseRow) const;
     Overlay &overlayOf(int row); // creates the overlay of a row read from the server
 
-    ResultPtr m_result;
+    ResultRows m_result;
     std::vector<Column> m_columns;
     std::vector<int> m_order; // >= 0: row of m_result; < 0: ~index into m_overlay
     std::vector<Overlay> m_overlay;

@@ -90,6 +90,8 @@ bool TrabalhoLongo::entregaCancelamento()
 
 QString TrabalhoLongo::texto() const
 {
+    if (m_esperandoServidor && Database::rowsRead() > 0)
+        return QStringLiteral("%1 linhas lidas...").arg(Database::rowsRead());
     if (m_esperandoServidor)
         return QStringLiteral("Aguardando o servidor (%1 s)...").arg(m_inicio.elapsed() / 1000);
     if (m_unidade.isEmpty())

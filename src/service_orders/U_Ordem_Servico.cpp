@@ -104,11 +104,11 @@ private:
 // Reads the rows of q's statement and parameters without touching what q shows. The typed
 // value is part of the statement's text: it runs read-only. The rows are ordered in
 // memory: 100 000 orders must not spill the sort to disk.
-ResultPtr leOrdens(Query &q)
+ResultRows leOrdens(Query &q)
 {
     SqlText::ReadOnlyScope somenteLeitura(q.database());
     q.database()->exec(QStringLiteral("SET LOCAL work_mem = '256MB'"));
-    return q.execute();
+    return q.readRows();
 }
 
 } // namespace
@@ -735,7 +735,7 @@ void TF_Ordem_Servico::B_FiltroClick()
     nova.paramByName(QStringLiteral("empresa")).setAsInteger(empresa.isValid() ? empresa.toLongLong() : 0);
     nova.paramByName(QStringLiteral("data_inicial")).setAsDateTime(deValor1->date().startOfDay());
     nova.paramByName(QStringLiteral("data_final")).setAsDateTime(deValor2->date().startOfDay());
-    ResultPtr linhas = leOrdens(nova);
+    ResultRows linhas = leOrdens(nova);
     transacao.commit();
 
     m_situacoes = marcadas;
@@ -769,7 +769,7 @@ void TF_Ordem_Servico::reabre()
     ApagaClausulaIn(1);
     for (const QString &situacao : std::as_const(m_situacoes))
         GravaClausulaIn(1, situacao);
-    ResultPtr linhas = leOrdens(*Q_Ordem_Servico);
+    ResultRows linhas = leOrdens(*Q_Ordem_Servico);
     transacao.commit();
     Q_Ordem_Servico->close();
     Q_Ordem_Servico->open(std::move(linhas));
