@@ -152,21 +152,24 @@ void ResultRows::setColumns(const PGresult *r)
 void ResultRows::append(const PGresult *row)
 {
     const int n = PQnfields(row);
+    m_lengths.resize(std::size_t(n));
     std::size_t bytes = sizeof(quint32) * std::size_t(n + 1);
-    for (int c = 0; c < n; ++c)
-        if (!PQgetisnull(row, 0, c))
-            bytes += std::size_t(PQgetlength(row, 0, c)) + 1;
+    for (int c = 0; c < n; ++c) {
+        const int len = PQgetisnull(row, 0, c) ? -1 : PQgetlength(row, 0, c);
+        m_lengths[std::size_t(c)] = len;
+        bytes += len < 0 ? 0 : std::size_t(len) + 1;
+    }
     if (bytes >= NullBit)
         throw std::bad_alloc();
     char *start = m_blocks.take(bytes);
     auto *offs = reinterpret_cast<quint32 *>(start);
     quint32 at = quint32(sizeof(quint32) * std::size_t(n + 1));
     for (int c = 0; c < n; ++c) {
-        if (PQgetisnull(row, 0, c)) {
+        const int len = m_lengths[std::size_t(c)];
+        if (len < 0) {
             offs[c] = at | NullBit;
             continue;
         }
-        const int len = PQgetlength(row, 0, c);
         offs[c] = at;
         std::memcpy(start + at, PQgetvalue(row, 0, c), std::size_t(len));
         start[at + quint32(len)] = '\0';

@@ -63,4 +63,5 @@ private:
     ResultPtr m_columns;
     std::vector<const char *> m_rows;
     RowBlocks m_blocks;
+    std::vector<int> m_lengths; // of the row being added, -1 for null
 };
