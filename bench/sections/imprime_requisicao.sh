@@ -39,18 +39,16 @@ of the machine at the end of the run: $carga (wall times grow with it; CPU does 
 |---|---|---|---|---|---|---|---|---|---|---|
 $preview
 
-Where the time goes (callgrind and perf of the printout of 500 items): about two
-thirds in writing the PDF, and of that half is Qt's PDF writer itself (each page's
-content compressed through a fresh 10 MB buffer, deflate) and the other half
-shaping and placing the ~540 texts of a page; the preview's first page and window
-are a fixed ~0.02-0.04 s CPU per printout; laying the pages out (open) was mostly
-shaping each cell to learn whether it fits its column, and a halving search that
-shaped a long material name seven or eight times. Cells that plainly fit (or
-plainly do not) are now told from the advances of their characters, long ones are
-cut from that estimate in a step or two, and one-line left-aligned texts are drawn
-from their baseline without Qt's line layout: same glyphs at the same places (the
-page streams of the PDFs compare equal). A page holds three to four times the text
-of a printed order's page, so its ms per page stay above the printed order's.
+Qt's PDF writer compresses each page through two fresh 10 MB buffers and the
+preview draws into a fresh image of a few MB; the report engine sets glibc's mmap
+and trim limits to the highest values its own adjustment reaches, so these are
+reused instead of faulted in again on every page. In a PDF, a one-line text met
+again is drawn from the glyphs shaped the first time (on the same 1/64-pixel grid
+as \`drawText\`), right-aligned and centred cells from their baseline at their
+advance; cells that plainly fit are told from the advances of their characters.
+Same glyphs at the same places: the page streams of the PDFs compare equal. What
+is left is mostly Qt's PDF writer (one Td per glyph, deflate, the font subsets)
+and shaping the texts seen once (codes, names, values).
 
 Written straight to a PDF file instead (the report's \`exportPdf\`, queries already open):
 

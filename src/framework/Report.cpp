@@ -9,15 +9,22 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <atomic>
 #include <optional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // ---------------------------------------------------------------- context
 
@@ -46,6 +53,25 @@ QPaintDevice *measureDevice()
 
 std::atomic<int> g_runSerial{0};
 
+// Qt's PDF writer compresses each page through two fresh 10 MB buffers, and the
+// preview draws each page into a fresh image of a few MB. glibc hands such
+// blocks back to the system when they are freed (a block over the mmap limit,
+// or the top of the heap over the trim limit), so every page touched fresh
+// memory again: the page faults cost about as much as deflating the page. The
+// limits are set once to the highest values glibc's own adjustment reaches
+// (32 MB mmap, twice that trim), so those buffers are reused from page to page.
+void keepLargeBuffers()
+{
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 QString styleKey(const ReportStyle &s)
 {
     return s.font.key() + QLatin1Char('|') + s.color.name(QColor::HexArgb) + QLatin1Char('|') +
@@ -67,6 +93,41 @@ struct ReportContext {
     int serial = 0;
 
     void add(ReportCommand &&c) { page->commands.push_back(std::move(c)); }
+};
+
+// One-line texts a document draws, shaped once: a printout repeats the same
+// units, quantities, codes and captions on every line, and shaping a text cost
+// more than writing its glyphs. A text is shaped for the cache the second time
+// it shows (one seen once is drawn as before); the width of a right or centred
+// one is kept from the first time.
+struct ReportShapeCache {
+    struct Entry {
+        int seen = 0;
+        double advance = -1;   // the line's advance, -1 until measured
+        double ascent = 0;
+        bool shaped = false;   // runs hold the line's glyphs, the baseline at the ascent below 0
+        QList<QGlyphRun> runs;
+    };
+    // By the device's resolution (the fonts are resolved for it), then by style.
+    std::map<double, std::vector<QHash<QString, Entry>>> byDpi;
+    qsizetype entries = 0;
+    // A bound on the memory of a printout of many thousand pages of distinct texts.
+    static constexpr qsizetype kMaxEntries = 200000;
+
+    Entry *entry(double dpi, int style, const QString &text)
+    {
+        std::vector<QHash<QString, Entry>> &byStyle = byDpi[dpi];
+        if (style >= int(byStyle.size()))
+            byStyle.resize(style + 1);
+        QHash<QString, Entry> &h = byStyle[style];
+        auto it = h.find(text);
+        if (it != h.end())
+            return &*it;
+        if (entries >= kMaxEntries)
+            return nullptr;
+        ++entries;
+        return &*h.insert(text, Entry{});
+    }
 };
 
 // ---------------------------------------------------------------- elements
@@ -160,16 +221,21 @@ double advanceSum(const QString &text, ReportTextCache &c)
 }
 
 // A text the painter can draw from its baseline as the rectangle's layout would:
-// one line, left and top aligned, Latin-1 without controls (which the report's
-// fonts carry), so the line's ascent is the font's.
-bool oneLineAtTopLeft(int flags, const QString &text)
+// one line at the top, left, right or centred; Latin-1 without controls (which
+// the report's fonts carry), so the line's ascent is the font's. Blanks at the
+// ends of a right or centred text change where the layout puts it, so those
+// go through the layout.
+bool oneLineAtTop(int flags, const QString &text)
 {
-    if ((flags & ~int(Qt::TextDontClip)) != int(Qt::AlignLeft | Qt::AlignTop) || text.isEmpty())
+    const int rest = flags & ~int(Qt::TextDontClip | Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+    const int h = flags & Qt::AlignHorizontal_Mask;
+    if (rest != 0 || (flags & Qt::AlignVertical_Mask) != Qt::AlignTop || text.isEmpty() ||
+        (h != Qt::AlignLeft && h != Qt::AlignRight && h != Qt::AlignHCenter))
         return false;
     for (const QChar ch : text)
         if (ch.unicode() < 0x20 || ch.unicode() >= 0x100 || ch.unicode() == 0xAD)
             return false;
-    return true;
+    return h == Qt::AlignLeft || (!text.front().isSpace() && !text.back().isSpace());
 }
 
 // How many characters of `text` fit in `width` by the advances of its characters
@@ -908,6 +974,7 @@ void Report::print(QPagedPaintDevice &device)
     ReportDocument doc;
     setupDocument(doc, *this);
     setupDevice(device, doc);
+    keepLargeBuffers();
     QPainter painter;
     if (!painter.begin(&device))
         throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));
@@ -1013,8 +1080,51 @@ QStringList ReportDocument::pageTexts(int page) const
     return out;
 }
 
+namespace {
+// The glyphs of one line of `text` as the layout of a rectangle on `device`
+// places them (`font` sized for the device as the painter's is).
+void shapeLine(ReportShapeCache::Entry &e, const QFont &font, QPaintDevice *device, const QString &text)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    e.runs = layout.glyphRuns();
+    e.advance = line.horizontalAdvance();
+    e.ascent = line.ascent();
+    e.shaped = true;
+}
+
+// Draws a kept line with its baseline starting at `origin`, each glyph where
+// drawText(origin, text) puts it: the painter puts the origin on the 1/64-pixel
+// grid (cut toward zero) and adds the advances to it, where a run drawn at the
+// origin would have each glyph's position cut on its own, a 1/64 pixel apart
+// now and then.
+void drawShaped(QPainter &painter, const ReportShapeCache::Entry &e, const QPointF &origin)
+{
+    const auto onGrid = [](double v) { return double(int(v * 64)) / 64; };
+    const double x0 = onGrid(origin.x()), y0 = onGrid(origin.y());
+    for (QGlyphRun run : e.runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &p : positions)
+            p = QPointF(x0 + p.x(), y0 + (p.y() - e.ascent));
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+} // namespace
+
 void ReportDocument::paintPage(QPainter &painter, const ReportPage &page, double deviceDpi, int pageCountShown) const
 {
+    if (!m_shapes)
+        m_shapes = std::make_shared<ReportShapeCache>();
     // Fonts are sized for the device's resolution; the painter already scales
     // report units, so they are given in 96-dpi points.
     const double fontScale = 96.0 / deviceDpi;
@@ -1029,13 +1139,17 @@ void ReportDocument::paintPage(QPainter &painter, const ReportPage &page, double
         }
         return *it;
     };
-    QHash<int, double> ascents;
-    auto ascentOf = [&](int style, QPainter &p) {
-        auto it = ascents.find(style);
-        if (it == ascents.end())
-            it = ascents.insert(style, QFontMetricsF(fontOf(style), p.device()).ascent());
+    QHash<int, QFontMetricsF> metrics;
+    auto metricsOf = [&](int style) -> const QFontMetricsF & {
+        auto it = metrics.find(style);
+        if (it == metrics.end())
+            it = metrics.insert(style, QFontMetricsF(fontOf(style), painter.device()));
         return *it;
     };
+    // Qt's PDF writer puts a line's glyphs where the painter puts them from the
+    // baseline, whatever the alignment, and the same glyphs drawn from a kept run;
+    // a raster image scaled up places them apart by a fraction of a pixel.
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
     int current = -1;
     for (const ReportCommand &c : page.commands) {
         const ReportStyle &s = styles[c.style];
@@ -1058,12 +1172,33 @@ void ReportDocument::paintPage(QPainter &painter, const ReportPage &page, double
                 const QStringList parts = c.text.split(QChar(0x1f));
                 t = parts.value(0) + parts.value(1).arg(page.number).arg(pageCountShown);
             }
-            if (c.kind == ReportCommand::Kind::Text && oneLineAtTopLeft(c.flags, t)) {
+            const int h = c.flags & Qt::AlignHorizontal_Mask;
+            if (c.kind == ReportCommand::Kind::Text && oneLineAtTop(c.flags, t) && (pdf || h == Qt::AlignLeft)) {
                 // Drawn from its baseline, one ascent below the top, where the laid-out
-                // line would stand: the same glyphs at the same places, without the line
-                // layout, which cost as much as the shaping on a page of short cells.
-                const double ascent = ascentOf(c.style, painter);
-                painter.drawText(QPointF(c.rect.left(), c.rect.top() + ascent), t);
+                // line would stand (moved left by its advance when right-aligned, half
+                // of it when centred): the same glyphs at the same places, without the
+                // line layout, which cost as much as the shaping on a page of short cells.
+                const QFont &f = fontOf(c.style);
+                ReportShapeCache::Entry *e = !pdf || f.underline() || f.overline() || f.strikeOut()
+                                                 ? nullptr
+                                                 : m_shapes->entry(deviceDpi, c.style, t);
+                if (e && ++e->seen == 2)
+                    shapeLine(*e, f, painter.device(), t);
+                double x = c.rect.left();
+                if (h != Qt::AlignLeft) {
+                    double advance = e ? e->advance : -1;
+                    if (advance < 0) {
+                        advance = metricsOf(c.style).horizontalAdvance(t);
+                        if (e)
+                            e->advance = advance;
+                    }
+                    x = c.rect.x() + (h == Qt::AlignRight ? c.rect.width() - advance : (c.rect.width() - advance) / 2);
+                }
+                const QPointF origin(x, c.rect.top() + metricsOf(c.style).ascent());
+                if (e && e->shaped)
+                    drawShaped(painter, *e, origin);
+                else
+                    painter.drawText(origin, t);
             } else {
                 painter.drawText(c.rect, c.flags | Qt::TextDontClip, t);
             }
@@ -1112,6 +1247,7 @@ void ReportDocument::paint(QPainter &painter, int page, double deviceDpi, int pa
 
 QImage ReportDocument::render(int page, double zoom) const
 {
+    keepLargeBuffers();
     QImage img(std::max(1, int(paperSize.width() * zoom + 0.5)), std::max(1, int(paperSize.height() * zoom + 0.5)),
                QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -1130,6 +1266,7 @@ void ReportDocument::print(QPagedPaintDevice &device, int from, int to) const
     from = from <= 0 ? 1 : std::min(from, pageCount());
     to = to <= 0 ? pageCount() : std::clamp(to, from, pageCount());
     setupDevice(device, *this);
+    keepLargeBuffers();
     QPainter painter;
     if (!painter.begin(&device))
         throw Exception(QStringLiteral("Não foi possível iniciar a impressão."));

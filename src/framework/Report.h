@@ -26,6 +26,7 @@ class Report;
 class ReportBand;
 class ReportDocument;
 struct ReportContext;
+struct ReportShapeCache;
 struct ReportTextCache;
 
 // A banded report drawn with QPainter. Positions and sizes are in report units
@@ -419,4 +420,6 @@ public:
 private:
     QHash<QString, int> m_styleIndex;
     QHash<qint64, int> m_imageIndex;
+    // Texts shaped once for every page drawn (made on the first page drawn).
+    mutable std::shared_ptr<ReportShapeCache> m_shapes;
 };

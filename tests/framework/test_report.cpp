@@ -3,11 +3,16 @@
 #include "Report.h"
 #include "U_RelatorioInconsistencia.h"
 
+#include <QBuffer>
+#include <cmath>
+#include <QtEndian>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -20,6 +25,35 @@ int linhaDe(const QString &pagina, const QString &texto)
         if (linhas[i].contains(texto))
             return i;
     return -1;
+}
+
+// The glyphs a PDF's pages draw, in order, as "x y glyph" (positions in 1/64 of
+// a report unit, as Qt's writer places them with one Td per glyph).
+QStringList glifosPdf(const QByteArray &pdf)
+{
+    QStringList glifos;
+    static const QRegularExpression td(QStringLiteral("^(\\S+) (\\S+) Td <([0-9A-F]+)> Tj$"));
+    for (qsizetype at = 0; (at = pdf.indexOf("stream\n", at)) >= 0; at += 7) {
+        const qsizetype fim = pdf.indexOf("endstream", at);
+        const QByteArray bruto = pdf.mid(at + 7, fim - at - 7);
+        QByteArray z(4, 0);
+        qToBigEndian<quint32>(quint32(bruto.size() * 40), z.data());
+        const QByteArray pagina = qUncompress(z + bruto);
+        if (!pagina.startsWith("/GSa"))
+            continue;
+        double x = 0, y = 0;
+        for (const QByteArray &linha : pagina.split('\n')) {
+            if (linha == "BT")
+                x = y = 0;
+            const auto m = td.match(QString::fromLatin1(linha));
+            if (!m.hasMatch())
+                continue;
+            x += m.captured(1).toDouble();
+            y += m.captured(2).toDouble();
+            glifos << QStringLiteral("%1 %2 %3").arg(qRound(x * 64)).arg(qRound(y * 64)).arg(m.captured(3));
+        }
+    }
+    return glifos;
 }
 
 class ReportTest : public ReportFixture {};
@@ -276,6 +310,82 @@ TEST_F(ReportTest, TextsPaintedWhereTheirBoxesLayThemOut)
         p.end();
         EXPECT_TRUE(pagina == referencia);
     }
+}
+
+// The same in a PDF, where texts met again are drawn from the glyphs kept the
+// first time: every glyph where the box's own layout puts it, for boxes whose
+// edges fall between the writer's 1/64 steps.
+TEST_F(ReportTest, TextsWrittenToPdfWhereTheirBoxesLayThemOut)
+{
+    Report rel;
+    ReportBand *banda = rel.addBand(ReportBand::Kind::Title, QStringLiteral("Titulo"), 700);
+    struct Caso {
+        Qt::Alignment alinhamento;
+        const char *texto;
+        bool negrito;
+    };
+    const Caso casos[] = {
+        {Qt::AlignLeft, "Código", false},
+        {Qt::AlignLeft, "ROLAMENTO 6205 LOTE 12", false},
+        {Qt::AlignLeft, "  com espaços  ", false},
+        {Qt::AlignRight, "1.234,500", false},
+        {Qt::AlignRight, "TOTAL AVTA Yo", true},
+        {Qt::AlignRight, "UN  ", false},
+        {Qt::AlignHCenter, "Conexão, válvula e AVTA", true},
+        {Qt::AlignHCenter | Qt::AlignVCenter, "Centro", false},
+        {Qt::AlignLeft, "Ωμέγα 弁 борт", false},
+    };
+    int n = 0;
+    for (int vez = 0; vez < 4; ++vez) {
+        for (const Caso &c : casos) {
+            ++n;
+            // Twice off the steps; twice the last bit short of a step once the margin
+            // is added, just before a power of two that the text runs across (where
+            // a sum of two positions rounds up onto the step).
+            QPointF canto(vez * 183.37 + n * 0.2987, 3.1 + n * 17.61);
+            if (vez >= 2) {
+                const double passo = std::ldexp(1.0, 6 + n % 3) - 1.0 / 64;
+                double x = passo - Report::mm(10);
+                while (x + Report::mm(10) >= passo)
+                    x = std::nextafter(x, -1e9);
+                canto.setX(x);
+            }
+            ReportLabel *l = banda->addLabel(QStringLiteral("L%1").arg(n), {canto, QSizeF(160.7, 14)}, QString::fromUtf8(c.texto));
+            l->autoSize = false;
+            l->alignment = c.alinhamento | (c.alinhamento & Qt::AlignVertical_Mask ? Qt::Alignment() : Qt::AlignTop);
+            l->setBold(c.negrito);
+        }
+    }
+    auto doc = rel.generate();
+    ASSERT_EQ(doc->pageCount(), 1);
+
+    QBuffer relatorio;
+    relatorio.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter escritor(&relatorio);
+        doc->print(escritor);
+    }
+    // The same commands, each laid out in its box by the painter itself.
+    QBuffer referencia;
+    referencia.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter escritor(&referencia);
+        escritor.setPageLayout(QPageLayout(doc->pageSize, doc->orientation, QMarginsF(0, 0, 0, 0)));
+        QPainter p(&escritor);
+        const double dpi = escritor.logicalDpiY();
+        p.scale(escritor.logicalDpiX() / 96.0, dpi / 96.0);
+        for (const ReportCommand &c : doc->pages[0].commands) {
+            QFont fonte = doc->styles[c.style].font;
+            fonte.setPointSizeF(fonte.pointSizeF() * 96.0 / dpi);
+            p.setFont(fonte);
+            p.setPen(doc->styles[c.style].color);
+            p.drawText(c.rect, c.flags | Qt::TextDontClip, c.text);
+        }
+    }
+    const QStringList esperados = glifosPdf(referencia.data());
+    ASSERT_GT(esperados.size(), 4 * 80);
+    EXPECT_EQ(glifosPdf(relatorio.data()).join(QLatin1Char('\n')).toStdString(),
+              esperados.join(QLatin1Char('\n')).toStdString());
 }
 
 // The accounting inconsistencies go straight to the printer.
