@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -47,6 +48,9 @@ public:
     int paginas = 0;
     double abrir = 0, gerar = 0, imprimir = 0;
     double cpuAbrir = 0, cpuGerar = 0, cpuImprimir = 0;
+    double imprimirQt = 0, cpuImprimirQt = 0;
+
+    QPrinter *impressora = nullptr; // set to PDF output, made once
 
     int execModal(QDialog *w) override
     {
@@ -64,12 +68,20 @@ public:
         cpuGerar = cpu() - c;
         c = cpu();
         t.restart();
-        {
-            QPdfWriter escritor(pdf);
-            preview->ppViewer1->document()->print(escritor);
-        }
+        // The print dialog's "print to file": a printer writing a PDF file.
+        impressora->setOutputFileName(pdf);
+        preview->ppViewer1->document()->print(*impressora);
         imprimir = t.nsecsElapsed() / 1e9;
         cpuImprimir = cpu() - c;
+        // The same pages through Qt's PDF writer, for comparison.
+        c = cpu();
+        t.restart();
+        {
+            QPdfWriter escritor(QString(pdf).replace(QStringLiteral(".pdf"), QStringLiteral("_qt.pdf")));
+            preview->ppViewer1->document()->print(escritor);
+        }
+        imprimirQt = t.nsecsElapsed() / 1e9;
+        cpuImprimirQt = cpu() - c;
         paginas = preview->ppViewer1->pageCount();
         w->close();
         return 1;
@@ -165,6 +177,9 @@ int main(int argc, char **argv)
     if (aquecimento > 0)
         tamanhos.prepend(aquecimento);
     auto *usuario = new Usuario;
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    usuario->impressora = &impressora;
     Dialogs::install(std::unique_ptr<Dialogs>(usuario));
     int status = 0;
     {
@@ -192,9 +207,11 @@ int main(int argc, char **argv)
                 std::printf("%s n=%d pages=%d open_s=%.3f generate_s=%.3f print_s=%.3f cpu_s=%.3f open_cpu=%.3f"
                             " generate_cpu=%.3f print_cpu=%.3f\n",
                             aquece ? "warmup" : "preview", n, usuario->paginas, usuario->abrir, usuario->gerar,
-                            usuario->imprimir, cpu() - c0, usuario->cpuAbrir, usuario->cpuGerar, usuario->cpuImprimir);
+                            usuario->imprimir, cpu() - c0 - usuario->cpuImprimirQt, usuario->cpuAbrir, usuario->cpuGerar, usuario->cpuImprimir);
                 if (aquece)
                     continue;
+                std::printf("qtwriter n=%d pages=%d s=%.3f cpu_s=%.3f\n", n, usuario->paginas, usuario->imprimirQt,
+                            usuario->cpuImprimirQt);
 
                 TF_Imprime_Requisicao relatorio;
                 relatorio.CarregaRequisicao(kAno, kBase + n);

@@ -1,4 +1,6 @@
 #include "Report.h"
+#include "ReportPdf.h"
+#include "ReportShared.h"
 
 #include "Dialogs.h"
 #include "Errors.h"
@@ -296,6 +298,37 @@ QString cutToWidth(const QString &text, double width, ReportTextCache &c)
     return text.left(lo);
 }
 } // namespace
+
+QPaintDevice *reportMeasureDevice()
+{
+    return measureDevice();
+}
+
+bool reportOneLineAtTop(int flags, const QString &text)
+{
+    return oneLineAtTop(flags, text);
+}
+
+QString reportCommandText(const ReportCommand &c, int pageNumber, int pageCountShown)
+{
+    switch (c.kind) {
+    case ReportCommand::Kind::PageNumber:
+        return c.text + QString::number(pageNumber);
+    case ReportCommand::Kind::PageCount:
+        return c.text + QString::number(pageCountShown);
+    case ReportCommand::Kind::PageNofM: {
+        const QStringList parts = c.text.split(QChar(0x1f));
+        return parts.value(0) + parts.value(1).arg(pageNumber).arg(pageCountShown);
+    }
+    default:
+        return c.text;
+    }
+}
+
+QString reportPdfCreator()
+{
+    return QStringLiteral("QUENTARO Software");
+}
 
 double ReportText::measure(ReportContext &ctx)
 {
@@ -968,8 +1001,22 @@ int Report::pageCount()
     return n;
 }
 
+namespace {
+// A printer set to write a PDF file (the print dialog's "print to file", or a
+// printer set up so) gets the report engine's own PDF: the file named, or empty.
+QString pdfFileOf(QPagedPaintDevice &device)
+{
+    auto *printer = dynamic_cast<QPrinter *>(&device);
+    return printer && printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+}
+} // namespace
+
 void Report::print(QPagedPaintDevice &device)
 {
+    if (const QString pdf = pdfFileOf(device); !pdf.isEmpty()) {
+        exportPdf(pdf);
+        return;
+    }
     const int count = usesPageCount() ? pageCount() : 0;
     ReportDocument doc;
     setupDocument(doc, *this);
@@ -1005,12 +1052,13 @@ void Report::exportPdf(const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
                         file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(QStringLiteral("QUENTARO Software"));
-        writer.setTitle(title);
-        print(writer);
-    }
+    const int count = usesPageCount() ? pageCount() : 0;
+    ReportDocument doc;
+    setupDocument(doc, *this);
+    ReportPdfWriter pdf(file);
+    ReportGenerator g(*this, doc, [&](ReportPage &&p) { pdf.addPage(doc, p, count ? count : p.number); });
+    g.run();
+    pdf.finish(title, reportPdfCreator());
     if (!file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
                         file.errorString());
@@ -1065,17 +1113,9 @@ QStringList ReportDocument::pageTexts(int page) const
     if (page < 0 || page >= pageCount())
         return out;
     for (const ReportCommand &c : pages[page].commands) {
-        switch (c.kind) {
-        case ReportCommand::Kind::Text: out << c.text; break;
-        case ReportCommand::Kind::PageNumber: out << c.text + QString::number(pages[page].number); break;
-        case ReportCommand::Kind::PageCount: out << c.text + QString::number(pageCount()); break;
-        case ReportCommand::Kind::PageNofM: {
-            const QStringList parts = c.text.split(QChar(0x1f));
-            out << parts.value(0) + parts.value(1).arg(pages[page].number).arg(pageCount());
-            break;
-        }
-        default: break;
-        }
+        if (c.kind == ReportCommand::Kind::Text || c.kind == ReportCommand::Kind::PageNumber ||
+            c.kind == ReportCommand::Kind::PageCount || c.kind == ReportCommand::Kind::PageNofM)
+            out << reportCommandText(c, pages[page].number, pageCount());
     }
     return out;
 }
@@ -1163,15 +1203,7 @@ void ReportDocument::paintPage(QPainter &painter, const ReportPage &page, double
                 painter.setPen(s.color);
                 current = c.style;
             }
-            QString t = c.text;
-            if (c.kind == ReportCommand::Kind::PageNumber)
-                t += QString::number(page.number);
-            else if (c.kind == ReportCommand::Kind::PageCount)
-                t += QString::number(pageCountShown);
-            else if (c.kind == ReportCommand::Kind::PageNofM) {
-                const QStringList parts = c.text.split(QChar(0x1f));
-                t = parts.value(0) + parts.value(1).arg(page.number).arg(pageCountShown);
-            }
+            const QString t = reportCommandText(c, page.number, pageCountShown);
             const int h = c.flags & Qt::AlignHorizontal_Mask;
             if (c.kind == ReportCommand::Kind::Text && oneLineAtTop(c.flags, t) && (pdf || h == Qt::AlignLeft)) {
                 // Drawn from its baseline, one ascent below the top, where the laid-out
@@ -1263,6 +1295,11 @@ void ReportDocument::print(QPagedPaintDevice &device, int from, int to) const
 {
     if (pages.empty())
         return;
+    if (const QString pdf = pdfFileOf(device); !pdf.isEmpty()) {
+        auto *printer = static_cast<QPrinter *>(&device);
+        ReportPdfWriter::write(*this, pdf, printer->docName(), from, to);
+        return;
+    }
     from = from <= 0 ? 1 : std::min(from, pageCount());
     to = to <= 0 ? pageCount() : std::clamp(to, from, pageCount());
     setupDevice(device, *this);

@@ -1,0 +1,16 @@
+#pragma once
+// What the report engine's painters share: the device texts are measured on,
+// which texts draw as one line from their baseline, and a command's text as drawn.
+#include <QString>
+
+class QPaintDevice;
+struct ReportCommand;
+
+// 96-dpi reference device for measuring text in report units.
+QPaintDevice *reportMeasureDevice();
+// One line at the top, left, right or centred, Latin-1 without controls.
+bool reportOneLineAtTop(int flags, const QString &text);
+// The text of a command, page numbers filled in.
+QString reportCommandText(const ReportCommand &c, int pageNumber, int pageCountShown);
+// The Creator of the PDFs the reports write.
+QString reportPdfCreator();
