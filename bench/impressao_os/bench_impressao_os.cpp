@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     QString pdf;
     int paginas = 0;
     double gerar = 0, imprimir = 0;
+    double imprimirQt = 0, cpuImprimirQt = 0;
+    QPrinter *impressora = nullptr; // set to PDF output, made once
 
     int execModal(QDialog *w) override
     {
@@ -50,9 +53,19 @@ public:
         QCoreApplication::processEvents();
         gerar = t.nsecsElapsed() / 1e9;
         t.restart();
-        QPdfWriter escritor(pdf);
-        preview->ppViewer1->document()->print(escritor);
+        // The print dialog's "print to file": a printer writing a PDF file.
+        impressora->setOutputFileName(pdf);
+        preview->ppViewer1->document()->print(*impressora);
         imprimir = t.nsecsElapsed() / 1e9;
+        // The same pages through Qt's PDF writer, for comparison.
+        const double c = cpu();
+        t.restart();
+        {
+            QPdfWriter escritor(QString(pdf).replace(QStringLiteral(".pdf"), QStringLiteral("_qt.pdf")));
+            preview->ppViewer1->document()->print(escritor);
+        }
+        imprimirQt = t.nsecsElapsed() / 1e9;
+        cpuImprimirQt = cpu() - c;
         paginas = preview->ppViewer1->pageCount();
         w->close();
         return 1;
@@ -90,6 +103,9 @@ int main(int argc, char **argv)
     const QString pasta = QString::fromLocal8Bit(argv[2]);
     int arg = 3;
     auto *usuario = new Usuario;
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    usuario->impressora = &impressora;
     Dialogs::install(std::unique_ptr<Dialogs>(usuario));
     int status = 0;
     {
@@ -112,7 +128,9 @@ int main(int argc, char **argv)
                 double c0 = cpu();
                 relatorio.RelatorioLayoutA(Report::Device::Screen);
                 std::printf("preview n=%d pages=%d generate_s=%.3f print_s=%.3f cpu_s=%.3f\n", n, usuario->paginas,
-                            usuario->gerar, usuario->imprimir, cpu() - c0);
+                            usuario->gerar, usuario->imprimir, cpu() - c0 - usuario->cpuImprimirQt);
+                std::printf("qtwriter n=%d pages=%d s=%.3f cpu_s=%.3f\n", n, usuario->paginas, usuario->imprimirQt,
+                            usuario->cpuImprimirQt);
 
                 // Straight to the device: the main query open, the report written twice over.
                 Report *r = relatorio.ppRelatorio;
