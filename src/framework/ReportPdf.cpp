@@ -67,7 +67,9 @@ quint32 be32(const QByteArray &t, qsizetype at)
 QByteArray deflated(const QByteArray &data)
 {
     // qCompress puts the length in four bytes before the zlib stream that FlateDecode reads.
-    return qCompress(data, 6).mid(4);
+    // Deflate's fast levels: at the default level compressing was half the time
+    // of writing a dense page, for a page a third smaller.
+    return qCompress(data, 2).mid(4);
 }
 
 } // namespace
@@ -385,6 +387,7 @@ struct PageState {
     int cap = -1, join = -1;
     QByteArray dash = "-";
     double charSpacing = 0;
+    const PdfFont *font = nullptr;
 };
 
 void strokeStyle(QByteArray &out, PageState &st, const QPen &pen)
@@ -503,11 +506,15 @@ void showRuns(QByteArray &out, PageState &st, const std::vector<PdfShapedLine::R
     for (const PdfShapedLine::Run &r : runs) {
         const PdfFont &f = *r.font;
         const double size = f.pixelSize > 0 ? f.pixelSize : 1;
-        out += "BT /";
-        out += f.name;
-        out += ' ';
-        num(out, size);
-        out += " Tf ";
+        if (st.font != &f) {
+            out += '/';
+            out += f.name;
+            out += ' ';
+            num(out, size);
+            out += " Tf\n";
+            st.font = &f;
+        }
+        out += "BT ";
         double x = 0, y = 0;
         bool open = false;
         for (size_t i = 0; i < r.glyphs.size(); ++i) {
@@ -594,7 +601,8 @@ QByteArray subsetFont(const QRawFont &raw, const std::set<quint32> &used)
     qToBigEndian<quint16>(1, newHead.data() + 50); // long offsets
 
     std::vector<std::pair<QByteArray, QByteArray>> tables;
-    for (const char *tag : {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep"}) {
+    // The tables a PDF reader uses of an embedded TrueType font.
+    for (const char *tag : {"cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"}) {
         QByteArray t;
         if (qstrcmp(tag, "glyf") == 0)
             t = newGlyf;
