@@ -8,7 +8,8 @@
 //
 // The orders are the first N of a fixed pseudo-random order of all orders, so
 // each smaller set is part of the larger ones. Per N prints
-//   preview n=N pages=P generate_s=X print_s=Y cpu_s=C
+//   preview n=N pages=P open_s=O generate_s=X print_s=Y cpu_s=C
+//   qtwriter n=N pages=P s=X cpu_s=C   (the same pages through QPdfWriter, not in cpu_s)
 //   direct n=N pages=P s=X cpu_s=C
 #include "Database.h"
 #include "Dialogs.h"
@@ -38,7 +39,8 @@ class Usuario : public Dialogs {
 public:
     QString pdf;
     int paginas = 0;
-    double gerar = 0, imprimir = 0;
+    QElapsedTimer relogio; // started when the printout is asked for
+    double abrir = 0, gerar = 0, imprimir = 0;
     double imprimirQt = 0, cpuImprimirQt = 0;
     QPrinter *impressora = nullptr; // set to PDF output, made once
 
@@ -47,6 +49,7 @@ public:
         auto *preview = qobject_cast<TF_Preview *>(w);
         if (!preview)
             return 0;
+        abrir = relogio.nsecsElapsed() / 1e9; // queries and layout, before the preview opens
         QElapsedTimer t;
         t.start();
         w->show();
@@ -126,9 +129,11 @@ int main(int argc, char **argv)
                 usuario->pdf = pasta + QStringLiteral("/os_%1.pdf").arg(n);
                 usuario->paginas = 0;
                 double c0 = cpu();
+                usuario->relogio.start();
                 relatorio.RelatorioLayoutA(Report::Device::Screen);
-                std::printf("preview n=%d pages=%d generate_s=%.3f print_s=%.3f cpu_s=%.3f\n", n, usuario->paginas,
-                            usuario->gerar, usuario->imprimir, cpu() - c0 - usuario->cpuImprimirQt);
+                std::printf("preview n=%d pages=%d open_s=%.3f generate_s=%.3f print_s=%.3f cpu_s=%.3f\n", n,
+                            usuario->paginas, usuario->abrir, usuario->gerar, usuario->imprimir,
+                            cpu() - c0 - usuario->cpuImprimirQt);
                 std::printf("qtwriter n=%d pages=%d s=%.3f cpu_s=%.3f\n", n, usuario->paginas, usuario->imprimirQt,
                             usuario->cpuImprimirQt);
 

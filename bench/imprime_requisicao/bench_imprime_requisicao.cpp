@@ -11,6 +11,7 @@
 // has an average cost) are made inside a transaction that is rolled back at the
 // end: the database is left as it was. Per N prints
 //   preview n=N pages=P open_s=O generate_s=X print_s=Y cpu_s=C open_cpu=.. generate_cpu=.. print_cpu=..
+//   qtwriter n=N pages=P s=X cpu_s=C   (the same pages through QPdfWriter, not in cpu_s)
 //   direct n=N pages=P s=X cpu_s=C
 // (process CPU seconds per step beside the wall seconds: on a busy machine the
 // CPU figures show where the work is).

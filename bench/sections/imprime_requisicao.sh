@@ -17,8 +17,10 @@ bench_extra_imprime_requisicao() {
   preview=$(echo "$out" | awk '/^preview/ {
       split($2, n, "="); split($3, p, "="); split($4, o, "="); split($5, g, "="); split($6, w, "="); split($7, c, "=");
       split($8, oc, "="); split($9, gc, "="); split($10, wc, "=");
-      t = o[2] + g[2] + w[2];
-      printf "| %d | %d | %.2f | %.2f | %.2f | %.2f | %.0f | %.2f | %.3f / %.3f / %.3f | %.2f | %.2f |\n", n[2], p[2], o[2], g[2], w[2], t, p[2] / t, 1000 * t / p[2], oc[2], gc[2], wc[2], c[2], 1000 * c[2] / p[2] }')
+      t = o[2] + g[2] + w[2]; k = n[2]
+      row[k] = sprintf("| %d | %d | %.2f | %.2f | %.2f | %.2f | %.0f | %.2f | %.3f / %.3f / %.3f | %.3f | %.2f | %%s |", n[2], p[2], o[2], g[2], w[2], t, p[2] / t, 1000 * t / p[2], oc[2], gc[2], wc[2], c[2], 1000 * c[2] / p[2]) }
+    /^qtwriter/ { split($2, n, "="); split($4, s, "="); split($5, c, "="); qt[n[2]] = sprintf("%.2f / %.3f", s[2], c[2]) }
+    END { for (k in row) printf row[k] "\n", qt[k] }' | sort -t'|' -k2 -n)
   direct=$(echo "$out" | awk '/^direct/ {
       split($2, n, "="); split($3, p, "="); split($4, s, "="); split($5, c, "=");
       printf "| %d | %d | %.2f | %.2f | %.0f | %.2f |\n", n[2], p[2], s[2], c[2], p[2] / s[2], 1000 * s[2] / p[2] }')
@@ -28,27 +30,34 @@ bench_extra_imprime_requisicao() {
 1 000 and 2 000 items on \`bench_demo\` (made inside a transaction that is rolled
 back; each item a material of its own with a priced entry, so every line reads its
 average cost). The way the user gets it: \`TF_Imprime_Requisicao::Imprime\` reads
-the requisition and its items (open), the preview's showing generates the pages
-once (generate), its print writes them to a PDF with \`QPdfWriter\` (PDF). Wall and
-process CPU seconds. Goal: at the printed service order's rate or better (pages
-per second), ms per page flat as the items grow. A page holds about 60 lines of
-nine fields, several times the text of a page of the printed order. Load average
-of the machine at the end of the run: $carga (wall times grow with it; CPU does not).
+the requisition and its items and lays the pages out (open), the preview's showing
+draws its first page (generate), its print to a PDF file (a printer writing a file,
+as the print dialog's \"print to file\") writes them with the report engine's own PDF
+writer (PDF). The same pages through Qt's \`QPdfWriter\` beside it, for comparison
+(wall / CPU seconds; not in the totals). A first printout of 50 items in the same
+process warms the fonts and is left out. Wall and process CPU seconds; CPU covers the
+whole printout from the button. Goal: at the printed service order's rate or better
+(the section above, same run), ms per page flat as the items grow. A page holds about
+60 lines of nine fields, three to four times the text of a page of the printed order.
+Load average of the machine at the end of the run: $carga (wall times grow with it;
+CPU does not).
 
-| items | pages | open s | generate s | PDF s | total s | pages per second | ms per page | CPU s open / generate / PDF | CPU s | CPU ms per page |
-|---|---|---|---|---|---|---|---|---|---|---|
+| items | pages | open s | generate s | PDF s | total s | pages per second | ms per page | CPU s open / generate / PDF | CPU s | CPU ms per page | Qt's writer s / CPU s |
+|---|---|---|---|---|---|---|---|---|---|---|---|
 $preview
 
-Qt's PDF writer compresses each page through two fresh 10 MB buffers and the
-preview draws into a fresh image of a few MB; the report engine sets glibc's mmap
-and trim limits to the highest values its own adjustment reaches, so these are
-reused instead of faulted in again on every page. In a PDF, a one-line text met
-again is drawn from the glyphs shaped the first time (on the same 1/64-pixel grid
-as \`drawText\`), right-aligned and centred cells from their baseline at their
-advance; cells that plainly fit are told from the advances of their characters.
-Same glyphs at the same places: the page streams of the PDFs compare equal. What
-is left is mostly Qt's PDF writer (one Td per glyph, deflate, the font subsets)
-and shaping the texts seen once (codes, names, values).
+Qt's PDF writer places every glyph with a positioning of its own (\"x y Td <glyph> Tj\",
+about 140 KB a page here) and deflates the page at the default level: on a page this
+dense that was most of the printing time whatever the report engine did. The report
+engine now writes its PDFs itself (\`ReportPdfWriter\`): a text is one operator with its
+glyphs in a row, moved only where the layout moves them from the font's advances
+(about 45 KB a page), deflated at a fast level; the fonts are embedded once per
+document as subsets with the characters of their glyphs, so the text is searched and
+copied as before. The glyphs and their places are those of the report's layout (the
+preview's), and a one-line Latin-1 text is placed from its characters' glyphs, advances
+and pair kerning learnt from the layout once, where each text was shaped before; the
+layout cuts long cells from the same sums. Printing on paper still goes through Qt's
+printer.
 
 Written straight to a PDF file instead (the report's \`exportPdf\`, queries already open):
 

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QIODevice>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QSaveFile>
 #include <QTextLayout>
@@ -81,6 +82,8 @@ struct PdfFontProgram {
     QRawFont raw;
     int number = 0;
     double unitsPerEm = 1000;
+    // Not a TrueType font (no glyph table to embed): its glyphs are drawn as outlines.
+    bool outlines = false;
     std::set<quint32> glyphs;
     QHash<quint32, QString> unicode; // glyph -> the characters it stands for
     std::array<bool, 256> mapped{};  // Latin-1 characters already in `unicode`
@@ -91,6 +94,7 @@ struct PdfFontProgram {
 // size, so a row of glyphs needs no positioning of its own.
 struct PdfFont {
     PdfFontProgram *program = nullptr;
+    QRawFont raw; // at this size
     double pixelSize = 0;
     QByteArray name; // resource name
     int id = 0;
@@ -145,11 +149,14 @@ struct ReportPdfFonts {
             p->raw = raw;
             p->number = int(programs.size());
             p->unitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
+            p->outlines = raw.fontTable("glyf").isEmpty() || raw.fontTable("loca").isEmpty() ||
+                          raw.fontTable("head").size() < 54 || raw.fontTable("maxp").size() < 6;
             programByKey.insert(programKey, p);
         }
         fonts.push_back(std::make_unique<PdfFont>());
         PdfFont *f = fonts.back().get();
         f->program = p;
+        f->raw = raw;
         f->pixelSize = raw.pixelSize();
         f->name = "F" + QByteArray::number(int(fonts.size()));
         fontByKey.insert(key, f);
@@ -491,6 +498,40 @@ void line(QByteArray &out, const QPointF &a, const QPointF &b)
     out += " l S\n";
 }
 
+// Glyphs of a font that cannot be embedded, filled as paths.
+void showOutlines(QByteArray &out, const PdfShapedLine::Run &r, const QPointF &origin)
+{
+    auto pt = [&](const QPointF &p) {
+        num(out, p.x());
+        out += ' ';
+        num(out, p.y());
+        out += ' ';
+    };
+    for (size_t i = 0; i < r.glyphs.size(); ++i) {
+        const QPainterPath path = r.font->raw.pathForGlyph(r.glyphs[i]);
+        if (path.isEmpty())
+            continue;
+        const QPointF at = r.positions[i] + origin;
+        for (int e = 0; e < path.elementCount(); ++e) {
+            const QPainterPath::Element el = path.elementAt(e);
+            if (el.isMoveTo()) {
+                pt(at + QPointF(el.x, el.y));
+                out += "m\n";
+            } else if (el.isLineTo()) {
+                pt(at + QPointF(el.x, el.y));
+                out += "l\n";
+            } else if (el.isCurveTo() && e + 2 < path.elementCount()) {
+                pt(at + QPointF(el.x, el.y));
+                pt(at + QPointF(path.elementAt(e + 1).x, path.elementAt(e + 1).y));
+                pt(at + QPointF(path.elementAt(e + 2).x, path.elementAt(e + 2).y));
+                out += "c\n";
+                e += 2;
+            }
+        }
+        out += path.fillRule() == Qt::WindingFill ? "f\n" : "f*\n";
+    }
+}
+
 // The glyphs of `runs` from `origin`: one text matrix per run, the glyphs in one
 // array moved only where the layout does not put them at the font's advance.
 void showRuns(QByteArray &out, PageState &st, const std::vector<PdfShapedLine::Run> &runs, const QPointF &origin,
@@ -505,6 +546,10 @@ void showRuns(QByteArray &out, PageState &st, const std::vector<PdfShapedLine::R
     }
     for (const PdfShapedLine::Run &r : runs) {
         const PdfFont &f = *r.font;
+        if (f.program->outlines) {
+            showOutlines(out, r, origin);
+            continue;
+        }
         const double size = f.pixelSize > 0 ? f.pixelSize : 1;
         if (st.font != &f) {
             out += '/';
@@ -888,6 +933,8 @@ void ReportPdfWriter::finish(const QString &title, const QString &creator)
     // Font programs: the subset, its descriptor and the characters of its glyphs.
     for (auto &pp : fonts.programs) {
         PdfFontProgram &p = *pp;
+        if (p.outlines)
+            continue;
         p.fileId = newObject();
         const QByteArray file = subsetFont(p.raw, p.glyphs);
         writeStream(p.fileId, file, "/Length1 " + QByteArray::number(file.size()) + " ");
@@ -921,6 +968,8 @@ void ReportPdfWriter::finish(const QString &title, const QString &creator)
     for (auto &ff : fonts.fonts) {
         PdfFont &f = *ff;
         const PdfFontProgram &p = *f.program;
+        if (p.outlines)
+            continue;
         const QByteArray baseName = subsetTag(p.number) + '+' + p.raw.familyName().remove(QLatin1Char(' ')).toLatin1();
         const int cid = newObject();
         f.id = newObject();
