@@ -368,6 +368,21 @@ QString reportCommandText(const ReportCommand &c, int pageNumber, int pageCountS
     }
 }
 
+QTextLine reportLayOutOneLine(QTextLayout &layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line;
+}
+
 QString reportPdfCreator()
 {
     return QStringLiteral("QUENTARO Software");
@@ -1169,16 +1184,7 @@ namespace {
 void shapeLine(ReportShapeCache::Entry &e, const QFont &font, QPaintDevice *device, const QString &text)
 {
     QTextLayout layout(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    const QTextLine line = reportLayOutOneLine(layout);
     e.runs = layout.glyphRuns();
     e.advance = line.horizontalAdvance();
     e.ascent = line.ascent();

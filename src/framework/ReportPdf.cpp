@@ -38,6 +38,15 @@ void num(QByteArray &out, double v)
     out.append(buf, end - buf);
 }
 
+// "x y " of a point.
+void point(QByteArray &out, const QPointF &p)
+{
+    num(out, p.x());
+    out += ' ';
+    num(out, p.y());
+    out += ' ';
+}
+
 void hex4(QByteArray &out, quint16 v)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -233,16 +242,7 @@ std::vector<PdfShapedLine::Run> runsOf(ReportPdfFonts &fonts, const QTextLayout 
 PdfShapedLine shapeLine(ReportPdfFonts &fonts, const QFont &font, const QString &text)
 {
     QTextLayout layout(text, font, reportMeasureDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    const QTextLine line = reportLayOutOneLine(layout);
     PdfShapedLine s;
     s.advance = line.horizontalAdvance();
     s.runs = runsOf(fonts, layout, text, QPointF(0, -line.ascent()));
@@ -460,12 +460,7 @@ void rectPath(QByteArray &out, const QRectF &r, double radius)
     const double rx = std::min(radius, r.width() / 2), ry = std::min(radius, r.height() / 2);
     const double k = 0.5522847498; // a quarter circle's control points
     const double l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
-    auto pt = [&](double x, double y) {
-        num(out, x);
-        out += ' ';
-        num(out, y);
-        out += ' ';
-    };
+    const auto pt = [&](double x, double y) { point(out, QPointF(x, y)); };
     pt(l + rx, t);
     out += "m\n";
     pt(rt - rx, t);
@@ -488,25 +483,16 @@ void rectPath(QByteArray &out, const QRectF &r, double radius)
 
 void line(QByteArray &out, const QPointF &a, const QPointF &b)
 {
-    num(out, a.x());
-    out += ' ';
-    num(out, a.y());
-    out += " m ";
-    num(out, b.x());
-    out += ' ';
-    num(out, b.y());
-    out += " l S\n";
+    point(out, a);
+    out += "m ";
+    point(out, b);
+    out += "l S\n";
 }
 
 // Glyphs of a font that cannot be embedded, filled as paths.
 void showOutlines(QByteArray &out, const PdfShapedLine::Run &r, const QPointF &origin)
 {
-    auto pt = [&](const QPointF &p) {
-        num(out, p.x());
-        out += ' ';
-        num(out, p.y());
-        out += ' ';
-    };
+    const auto pt = [&](const QPointF &p) { point(out, p); };
     for (size_t i = 0; i < r.glyphs.size(); ++i) {
         const QPainterPath path = r.font->raw.pathForGlyph(r.glyphs[i]);
         if (path.isEmpty())

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QPaintDevice;
+class QTextLayout;
+class QTextLine;
 struct ReportCommand;
 
 // 96-dpi reference device for measuring text in report units.
@@ -12,5 +14,7 @@ QPaintDevice *reportMeasureDevice();
 bool reportOneLineAtTop(int flags, const QString &text);
 // The text of a command, page numbers filled in.
 QString reportCommandText(const ReportCommand &c, int pageNumber, int pageCountShown);
+// Lays `layout` out as drawText(origin, text) does: one line, from (0, 0).
+QTextLine reportLayOutOneLine(QTextLayout &layout);
 // The Creator of the PDFs the reports write.
 QString reportPdfCreator();
