@@ -887,6 +887,8 @@ void ReportPdfWriter::addPage(const ReportDocument &doc, const ReportPage &page,
             break;
         }
         case ReportCommand::Kind::Check:
+            if (s.pen.style() == Qt::NoPen)
+                break;
             strokeStyle(out, st, s.pen);
             rectPath(out, c.rect, 0);
             out += "S\n";
