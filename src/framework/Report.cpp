@@ -27,6 +27,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <vector>
 
 // ---------------------------------------------------------------- context
 
@@ -72,6 +73,37 @@ void keepLargeBuffers()
     }();
     (void)done;
 #endif
+}
+
+// Page images drawn lately, kept for the next page of the same size: a page at a
+// readable zoom is a few MB, and touching fresh memory page by page cost more than
+// drawing the page (the preview's first page was most of a short printout). One
+// still shown (shared with a viewer) is not taken.
+std::vector<QImage> &keptPageImages()
+{
+    static std::vector<QImage> kept;
+    return kept;
+}
+
+QImage pageImage(int width, int height)
+{
+    std::vector<QImage> &kept = keptPageImages();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->width() == width && it->height() == height && it->isDetached()) {
+            QImage img = std::move(*it);
+            kept.erase(it);
+            return img;
+        }
+    }
+    return QImage(width, height, QImage::Format_RGB32);
+}
+
+void keepPageImage(const QImage &img)
+{
+    std::vector<QImage> &kept = keptPageImages();
+    if (kept.size() >= 2)
+        kept.erase(kept.begin());
+    kept.push_back(img);
 }
 
 QString styleKey(const ReportStyle &s)
@@ -1329,14 +1361,16 @@ void ReportDocument::paint(QPainter &painter, int page, double deviceDpi, int pa
 QImage ReportDocument::render(int page, double zoom) const
 {
     keepLargeBuffers();
-    QImage img(std::max(1, int(paperSize.width() * zoom + 0.5)), std::max(1, int(paperSize.height() * zoom + 0.5)),
-               QImage::Format_RGB32);
+    QImage img = pageImage(std::max(1, int(paperSize.width() * zoom + 0.5)),
+                           std::max(1, int(paperSize.height() * zoom + 0.5)));
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(zoom, zoom);
     paint(p, page, 96.0, pageCount());
+    p.end();
+    keepPageImage(img);
     return img;
 }
 
