@@ -189,7 +189,7 @@ struct ReportPdfFonts {
             return;
         const QList<quint32> ids = p.raw.glyphIndexesForString(pending);
         if (ids.size() != pending.size())
-            return; // surrogate pairs: left to the glyphs' own order below
+            return; // characters beyond 16 bits: their glyphs are drawn without them
         for (qsizetype i = 0; i < ids.size(); ++i)
             if (ids[i] != 0 && !p.unicode.contains(ids[i]))
                 p.unicode.insert(ids[i], QString(pending[i]));
