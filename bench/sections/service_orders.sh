@@ -93,7 +93,7 @@ runs: $carga.
 | | ms |
 |---|---|
 | psql, four years ($rows rows), first of a session | $pt |
-| list window, four years, first of a session | $ot |
+| list window, four years, first of a session (goal ≤ 600) | $ot |
 | ratio (goal ≤ 1.2) | $ratio |
 | psql, four years, again in the session | $apt |
 | list window, four years, again in the session (goal ≤ 600) | $aot |
