@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "ReportShared.h"
+#include "TrueTypeSubset.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -67,11 +68,6 @@ QByteArray textString(const QString &s)
 quint16 be16(const QByteArray &t, qsizetype at)
 {
     return at + 2 <= t.size() ? qFromBigEndian<quint16>(t.constData() + at) : 0;
-}
-
-quint32 be32(const QByteArray &t, qsizetype at)
-{
-    return at + 4 <= t.size() ? qFromBigEndian<quint32>(t.constData() + at) : 0;
 }
 
 QByteArray deflated(const QByteArray &data)
@@ -576,103 +572,6 @@ void showRuns(QByteArray &out, PageState &st, const std::vector<PdfShapedLine::R
     }
 }
 
-// The font file with only the glyphs used (and the parts of composite glyphs):
-// the others stay in place, empty, so glyph numbers need no mapping.
-QByteArray subsetFont(const QRawFont &raw, const std::set<quint32> &used)
-{
-    const QByteArray head = raw.fontTable("head"), maxp = raw.fontTable("maxp"), loca = raw.fontTable("loca"),
-                     glyf = raw.fontTable("glyf");
-    if (head.size() < 54 || maxp.size() < 6 || glyf.isEmpty())
-        return {};
-    const int numGlyphs = be16(maxp, 4);
-    const bool longLoca = be16(head, 50) != 0;
-    auto offset = [&](int g) -> quint32 { return longLoca ? be32(loca, g * 4) : quint32(be16(loca, g * 2)) * 2; };
-    std::set<quint32> keep(used);
-    keep.insert(0);
-    std::vector<quint32> todo(keep.begin(), keep.end());
-    while (!todo.empty()) {
-        const quint32 g = todo.back();
-        todo.pop_back();
-        if (g >= quint32(numGlyphs))
-            continue;
-        const quint32 a = offset(int(g)), b = offset(int(g) + 1);
-        if (b <= a + 10 || b > quint32(glyf.size()) || qint16(be16(glyf, a)) >= 0)
-            continue;
-        qsizetype at = a + 10;
-        for (;;) {
-            const quint16 flags = be16(glyf, at), part = be16(glyf, at + 2);
-            if (keep.insert(part).second)
-                todo.push_back(part);
-            at += 4 + ((flags & 0x0001) ? 4 : 2);
-            if (flags & 0x0008)
-                at += 2;
-            else if (flags & 0x0040)
-                at += 4;
-            else if (flags & 0x0080)
-                at += 8;
-            if (!(flags & 0x0020) || at >= b)
-                break;
-        }
-    }
-    QByteArray newGlyf, newLoca(qsizetype(numGlyphs + 1) * 4, '\0');
-    for (int g = 0; g < numGlyphs; ++g) {
-        qToBigEndian<quint32>(quint32(newGlyf.size()), newLoca.data() + g * 4);
-        if (!keep.count(quint32(g)))
-            continue;
-        const quint32 a = offset(g), b = offset(g + 1);
-        if (b > a && b <= quint32(glyf.size())) {
-            newGlyf.append(glyf.constData() + a, b - a);
-            while (newGlyf.size() % 4)
-                newGlyf.append('\0');
-        }
-    }
-    qToBigEndian<quint32>(quint32(newGlyf.size()), newLoca.data() + numGlyphs * 4);
-    QByteArray newHead = head;
-    qToBigEndian<quint32>(0, newHead.data() + 8);  // checkSumAdjustment: readers do not need it
-    qToBigEndian<quint16>(1, newHead.data() + 50); // long offsets
-
-    std::vector<std::pair<QByteArray, QByteArray>> tables;
-    // The tables a PDF reader uses of an embedded TrueType font.
-    for (const char *tag : {"cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"}) {
-        QByteArray t;
-        if (qstrcmp(tag, "glyf") == 0)
-            t = newGlyf;
-        else if (qstrcmp(tag, "loca") == 0)
-            t = newLoca;
-        else if (qstrcmp(tag, "head") == 0)
-            t = newHead;
-        else
-            t = raw.fontTable(tag);
-        if (!t.isEmpty())
-            tables.emplace_back(QByteArray(tag, 4), t);
-    }
-    const quint16 n = quint16(tables.size());
-    quint16 power = 1, log2 = 0;
-    while (power * 2 <= n)
-        power *= 2, ++log2;
-    QByteArray out(12 + 16 * n, '\0');
-    qToBigEndian<quint32>(0x00010000, out.data());
-    qToBigEndian<quint16>(n, out.data() + 4);
-    qToBigEndian<quint16>(quint16(power * 16), out.data() + 6);
-    qToBigEndian<quint16>(log2, out.data() + 8);
-    qToBigEndian<quint16>(quint16(n * 16 - power * 16), out.data() + 10);
-    for (quint16 i = 0; i < n; ++i) {
-        QByteArray t = tables[i].second;
-        while (t.size() % 4)
-            t.append('\0');
-        quint32 sum = 0;
-        for (qsizetype j = 0; j < t.size(); j += 4)
-            sum += be32(t, j);
-        char *rec = out.data() + 12 + 16 * i;
-        memcpy(rec, tables[i].first.constData(), 4);
-        qToBigEndian<quint32>(sum, rec + 4);
-        qToBigEndian<quint32>(quint32(out.size()), rec + 8);
-        qToBigEndian<quint32>(quint32(tables[i].second.size()), rec + 12);
-        out += t;
-    }
-    return out;
-}
-
 QByteArray toUnicodeCMap(const PdfFontProgram &p)
 {
     QByteArray out("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -924,7 +823,7 @@ void ReportPdfWriter::finish(const QString &title, const QString &creator)
         if (p.outlines)
             continue;
         p.fileId = newObject();
-        const QByteArray file = subsetFont(p.raw, p.glyphs);
+        const QByteArray file = trueTypeSubset(p.raw, p.glyphs);
         writeStream(p.fileId, file, "/Length1 " + QByteArray::number(file.size()) + " ");
         p.toUnicodeId = newObject();
         writeStream(p.toUnicodeId, toUnicodeCMap(p));
@@ -1013,7 +912,7 @@ void ReportPdfWriter::finish(const QString &title, const QString &creator)
     const qint64 xref = m_written;
     QByteArray x("xref\n0 " + QByteArray::number(qulonglong(m_offsets.size() + 1)) + "\n0000000000 65535 f \n");
     for (qint64 off : m_offsets) {
-        char buf[24];
+        char buf[40];
         std::snprintf(buf, sizeof buf, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(off, 0)));
         x += buf;
     }
