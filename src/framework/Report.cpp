@@ -1,6 +1,7 @@
 #include "Report.h"
 #include "ReportPdf.h"
 #include "ReportShared.h"
+#include "ReportTextPieces.h"
 
 #include "Dialogs.h"
 #include "Errors.h"
@@ -200,9 +201,7 @@ struct ReportTextCache {
     std::array<float, 256> advances;
     double kerningSlack = 0;
     bool simpleSpacing = true;
-    // What shaping adds between two Latin-1 characters (kerning), learnt from the
-    // shaped pair once; NaN when the pair does not shape as its two characters.
-    QHash<quint16, double> kerning;
+    ReportTextPieces *pieces = nullptr;
 };
 
 namespace {
@@ -222,7 +221,7 @@ ReportTextCache &cacheFor(ReportText *t, ReportContext &ctx)
         c.style = ctx.doc.styleIndex(s);
         c.metrics.emplace(t->font, measureDevice());
         c.advances.fill(-1);
-        c.kerning.clear();
+        c.pieces = &ReportTextPieces::of(t->font);
         // Pair kerning moves a glyph by a few hundredths of the em; a tenth is generous.
         c.kerningSlack = c.metrics->height() * 0.1;
         c.simpleSpacing = t->font.letterSpacingType() == QFont::AbsoluteSpacing && t->font.wordSpacing() == 0;
@@ -276,39 +275,6 @@ bool oneLineAtTop(int flags, const QString &text)
     return h == Qt::AlignLeft || (!text.front().isSpace() && !text.back().isSpace());
 }
 
-double pairKerning(QChar a, QChar b, ReportTextCache &c)
-{
-    const quint16 key = quint16((a.unicode() << 8) | b.unicode());
-    if (auto it = c.kerning.constFind(key); it != c.kerning.cend())
-        return *it;
-    const double k = c.metrics->horizontalAdvance(QString(a) + b) - charAdvance(a, c) - charAdvance(b, c);
-    c.kerning.insert(key, k);
-    return k;
-}
-
-// How many characters of `text` fit in `width`, from the advances of its
-// characters and the kerning of each pair (the sums shaping makes for a line of
-// Latin-1 text); -1 when a character is not of that kind.
-int exactFit(const QString &text, double width, ReportTextCache &c)
-{
-    double w = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const double a = charAdvance(text[i], c);
-        if (a < 0)
-            return -1;
-        if (i > 0) {
-            const double k = pairKerning(text[i - 1], text[i], c);
-            if (std::isnan(k))
-                return -1;
-            w += k;
-        }
-        w += a;
-        if (w > width)
-            return int(i);
-    }
-    return int(text.size());
-}
-
 // How many characters of `text` fit in `width` by the advances of its characters
 // taken one by one; -1 when that cannot be told.
 int estimatedFit(const QString &text, double width, ReportTextCache &c)
@@ -338,9 +304,10 @@ QString cutToWidth(const QString &text, double width, ReportTextCache &c)
     const double soma = advanceSum(text, c), folga = c.kerningSlack * double(text.size());
     if (soma >= 0 && soma + folga <= width)
         return text;
-    // Ligatures are off when letters are spaced, so each character is a glyph of its own.
+    // Ligatures are off when letters are spaced, so each character is a glyph of its
+    // own and the width is the sum of the pieces.
     if (soma >= 0 && c.font.letterSpacing() != 0) {
-        const int n = exactFit(text, width, c);
+        const int n = c.pieces->fit(text, width);
         if (n >= 0)
             return n == text.size() ? text : text.left(n);
     }

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "ReportShared.h"
+#include "ReportTextPieces.h"
 #include "TrueTypeSubset.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <set>
 
 namespace {
@@ -117,16 +117,13 @@ struct PdfShapedLine {
     double advance = 0;
 };
 
-// A style's font for one-line Latin-1 texts: the glyph and advance of each
-// character and the kerning of each pair, learnt from the layout the first time
-// they show; a text of known pieces is then placed without shaping it.
+// A style's font for one-line Latin-1 texts placed from their pieces: the PDF font
+// of the pieces' glyphs, and which characters' glyphs the document already has.
 struct PdfStyleFont {
-    bool tried = false, usable = false;
-    PdfFont *font = nullptr;
-    double spacing = 0;                 // letter spacing added to every advance
-    std::array<qint32, 256> glyph;      // -1 unknown, -2 not drawn on its own
-    std::array<double, 256> advance{};
-    QHash<quint16, double> kerning;     // pair -> extra advance; NaN when the pair is shaped otherwise
+    bool tried = false;
+    ReportTextPieces *pieces = nullptr;
+    PdfFont *font = nullptr; // null: the style's texts are laid out whole
+    std::array<bool, 256> noted{};
 };
 
 struct ReportPdfFonts {
@@ -245,90 +242,40 @@ PdfShapedLine shapeLine(ReportPdfFonts &fonts, const QFont &font, const QString 
     return s;
 }
 
-// The style's font ready for texts placed from their pieces, or false when its
-// spacing is not that simple.
-bool prepareStyle(ReportPdfFonts &fonts, PdfStyleFont &sf, const QFont &font)
-{
-    if (sf.tried)
-        return sf.usable;
-    sf.tried = true;
-    sf.glyph.fill(-1);
-    if (font.letterSpacingType() != QFont::AbsoluteSpacing || font.wordSpacing() != 0)
-        return false;
-    const PdfShapedLine probe = shapeLine(fonts, font, QStringLiteral("a"));
-    if (probe.runs.size() != 1)
-        return false;
-    sf.font = probe.runs[0].font;
-    sf.spacing = font.letterSpacing();
-    sf.usable = true;
-    return true;
-}
-
-// The glyph of a character drawn on its own, learnt from the layout once.
-bool learnCharacter(ReportPdfFonts &fonts, PdfStyleFont &sf, const QFont &font, char16_t u)
-{
-    if (sf.glyph[u] == -1) {
-        const PdfShapedLine one = shapeLine(fonts, font, QString(QChar(u)));
-        sf.glyph[u] = -2;
-        if (one.runs.size() == 1 && one.runs[0].font == sf.font && one.runs[0].glyphs.size() == 1 &&
-            one.runs[0].positions[0].x() == 0) {
-            sf.glyph[u] = qint32(one.runs[0].glyphs[0]);
-            sf.advance[u] = one.advance - sf.spacing;
-        }
-    }
-    return sf.glyph[u] >= 0;
-}
-
-// What the layout adds to the advance between two characters (kerning), learnt
-// from the pair laid out once; NaN when the pair is drawn other than as its two glyphs.
-double pairKerning(ReportPdfFonts &fonts, PdfStyleFont &sf, const QFont &font, char16_t a, char16_t b)
-{
-    const quint16 key = quint16((a << 8) | b);
-    if (auto it = sf.kerning.constFind(key); it != sf.kerning.cend())
-        return *it;
-    double k = std::numeric_limits<double>::quiet_NaN();
-    const PdfShapedLine two = shapeLine(fonts, font, QString(QChar(a)) + QChar(b));
-    if (two.runs.size() == 1 && two.runs[0].font == sf.font && two.runs[0].glyphs.size() == 2 &&
-        two.runs[0].glyphs[0] == quint32(sf.glyph[a]) && two.runs[0].glyphs[1] == quint32(sf.glyph[b]) &&
-        two.runs[0].positions[0].x() == 0) {
-        const double second = two.runs[0].positions[1].x();
-        if (two.advance == second + sf.advance[b] + sf.spacing)
-            k = second - sf.advance[a] - sf.spacing;
-    }
-    sf.kerning.insert(key, k);
-    return k;
-}
-
-// A one-line Latin-1 text placed from its characters' glyphs, advances and pair
-// kerning, where the layout would shape the whole text; false when a piece is
-// not plain (another font for a character, a pair shaped into other glyphs).
+// A one-line Latin-1 text placed from its characters' pieces, where the layout
+// would shape the whole text; false when a piece is not plain.
 bool placeFromPieces(ReportPdfFonts &fonts, PdfStyleFont &sf, const QFont &font, const QString &text,
                      PdfShapedLine &line)
 {
-    if (!prepareStyle(fonts, sf, font))
+    if (!sf.tried) {
+        sf.tried = true;
+        sf.pieces = &ReportTextPieces::of(font);
+        if (sf.pieces->rawFont().isValid())
+            sf.font = fonts.fontFor(sf.pieces->rawFont());
+    }
+    ReportTextPieces::Placed placed;
+    if (!sf.font || !sf.pieces->place(text, placed))
         return false;
-    PdfShapedLine::Run run;
-    run.font = sf.font;
-    run.glyphs.reserve(size_t(text.size()));
-    run.positions.reserve(size_t(text.size()));
-    double x = 0;
-    char16_t previous = 0;
+    PdfFont &f = *sf.font;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u >= 0x100 || !learnCharacter(fonts, sf, font, u))
-            return false;
-        if (i > 0) {
-            const double k = pairKerning(fonts, sf, font, previous, u);
-            if (std::isnan(k))
-                return false;
-            x += k;
-        }
-        run.glyphs.push_back(quint32(sf.glyph[u]));
-        run.positions.emplace_back(x, 0);
-        x += sf.advance[u] + sf.spacing;
-        previous = u;
+        if (sf.noted[u])
+            continue;
+        sf.noted[u] = true;
+        const quint32 g = placed.glyphs[size_t(i)];
+        f.program->glyphs.insert(g);
+        if (!f.program->unicode.contains(g))
+            f.program->unicode.insert(g, QString(text[i]));
+        if (!f.widths.contains(g))
+            f.widths.insert(g, f.raw.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x());
     }
-    line.advance = x;
+    PdfShapedLine::Run run;
+    run.font = &f;
+    run.glyphs = std::move(placed.glyphs);
+    run.positions.reserve(placed.x.size());
+    for (double x : placed.x)
+        run.positions.emplace_back(x, 0);
+    line.advance = placed.advance;
     line.runs.clear();
     if (!run.glyphs.empty())
         line.runs.push_back(std::move(run));
