@@ -104,6 +104,22 @@ struct PdfFont {
     QByteArray name; // resource name
     int id = 0;
     QHash<quint32, double> widths; // glyph -> advance in report units
+
+    // Notes glyphs the document draws: they go into the subset and the widths.
+    void use(const QList<quint32> &ids)
+    {
+        QList<quint32> unknown;
+        for (quint32 id : ids) {
+            program->glyphs.insert(id);
+            if (!widths.contains(id))
+                unknown.append(id);
+        }
+        if (unknown.isEmpty())
+            return;
+        const QList<QPointF> adv = raw.advancesForGlyphIndexes(unknown);
+        for (qsizetype i = 0; i < unknown.size(); ++i)
+            widths.insert(unknown[i], adv.value(i).x());
+    }
 };
 
 // A one-line text laid out once: its glyph runs from the baseline's start.
@@ -198,19 +214,7 @@ struct ReportPdfFonts {
         r.positions.reserve(pos.size());
         for (const QPointF &p : pos)
             r.positions.push_back(p + shift);
-        PdfFont &f = *r.font;
-        std::vector<quint32> unknown;
-        for (quint32 id : ids) {
-            f.program->glyphs.insert(id);
-            if (!f.widths.contains(id))
-                unknown.push_back(id);
-        }
-        if (!unknown.empty()) {
-            const QList<quint32> list(unknown.begin(), unknown.end());
-            const QList<QPointF> adv = g.rawFont().advancesForGlyphIndexes(list);
-            for (qsizetype i = 0; i < list.size(); ++i)
-                f.widths.insert(list[i], adv.value(i).x());
-        }
+        r.font->use(ids);
         return r;
     }
 };
@@ -263,11 +267,9 @@ bool placeFromPieces(ReportPdfFonts &fonts, PdfStyleFont &sf, const QFont &font,
             continue;
         sf.noted[u] = true;
         const quint32 g = placed.glyphs[size_t(i)];
-        f.program->glyphs.insert(g);
+        f.use({g});
         if (!f.program->unicode.contains(g))
             f.program->unicode.insert(g, QString(text[i]));
-        if (!f.widths.contains(g))
-            f.widths.insert(g, f.raw.advancesForGlyphIndexes(QList<quint32>{g}).value(0).x());
     }
     PdfShapedLine::Run run;
     run.font = &f;
