@@ -49,7 +49,8 @@ int editor(const Servidor &s, int id, int edicoes, bool semChecagem)
         c->setChecked(true);
     lista->B_FiltroClick();
     if (semChecagem)
-        lista->findChild<UpdateSQL *>(QStringLiteral("UpdateSQL_Ordem_Servico"))->setConflictCheck({}, {});
+        lista->findChild<UpdateSQL *>(QStringLiteral("UpdateSQL_Ordem_Servico"))
+            ->setUnguarded(QStringLiteral("corrida de controle: mostra o que se perde sem a proteção"));
     Query *q = lista->Q_Ordem_Servico;
     TF_Ordem_Servico_Detalhe *ficha = lista->F_Ordem_Servico_Detalhe;
     ficha->MainTable = q;

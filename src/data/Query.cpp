@@ -502,7 +502,19 @@ void Query::post()
 {
     if (!isEditing())
         return;
-    fire(beforePost, *this); // may refuse; the row stays in editing with its values
+    // A refused save leaves the row as it was before it began: values the checks
+    // computed on the way (an approval, say) must not ride along into the next attempt.
+    const QVector<Value> before = m_store->buffer;
+    try {
+        fire(beforePost, *this); // may refuse; the row stays in editing with its values
+    } catch (...) {
+        if (isEditing() && m_store->buffer != before) {
+            m_store->buffer = before;
+            if (notifying())
+                emit rowChanged(m_row);
+        }
+        throw;
+    }
     for (const auto &f : m_fields)
         if (f->required && pgtypes::isNull(m_store->buffer[f->index()]))
             throw Exception(QStringLiteral("O campo %1 deve ser preenchido.").arg(f->displayLabel()));

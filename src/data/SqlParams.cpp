@@ -131,3 +131,41 @@ SqlParams SqlParams::parse(const QString &text)
     }
     return out;
 }
+
+QString maskSql(const QString &text)
+{
+    QString out = text;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto blank = [&](qsizetype end, QChar with = u' ') {
+        for (qsizetype k = i; k < end; ++k)
+            if (out[k] != u'\n')
+                out[k] = with;
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == u'\'') {
+            const bool escaped = i > 0 && (text[i - 1] == u'E' || text[i - 1] == u'e')
+                && (i < 2 || !isIdentChar(text[i - 2]));
+            blank(skipLiteral(text, i, escaped));
+        } else if (c == u'"') {
+            blank(skipQuotedIdent(text, i), u'x'); // still a name, never a keyword
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype eol = text.indexOf(u'\n', i);
+            blank(eol < 0 ? n : eol);
+        } else if (c == u'/' && next == u'*') {
+            blank(skipBlockComment(text, i));
+        } else if (c == u'$') {
+            const qsizetype end = skipDollarQuote(text, i);
+            if (end == i)
+                ++i;
+            else
+                blank(end);
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}

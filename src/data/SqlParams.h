@@ -11,3 +11,7 @@ struct SqlParams {
 
     static SqlParams parse(const QString &text);
 };
+
+// The statement with its literals, quoted identifiers and comments blanked out,
+// at the same positions: what is left is keywords, names, operators and parameters.
+QString maskSql(const QString &text);

@@ -2,6 +2,8 @@
 #include "Database.h"
 #include "UpdateSQL.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -11,17 +13,19 @@ const QString deletedMessage = QStringLiteral(
     "Registro excluído por outro usuário. Feche e abra a consulta novamente para ver a alteração.");
 const QString notFoundMessage = QStringLiteral(
     "Registro não encontrado para gravação: ele foi alterado ou excluído por outro usuário.");
+
+Value cellOf(const PGresult *r, int col)
+{
+    if (PQgetisnull(r, 0, col))
+        return {};
+    const auto t = pgtypes::columnType(PQftype(r, col), PQfmod(r, col));
+    return pgtypes::cellValue(r, 0, col, t.conv);
+}
 }
 
 UpdateApplier::UpdateApplier(Database &db, const UpdateSQL &update, const RowStore &rows)
     : m_db(db), m_update(update), m_rows(rows)
 {
-    for (const QString &k : update.conflictKeys()) {
-        const int c = column(k);
-        if (c < 0)
-            throw Exception(QStringLiteral("Campo chave '%1' de %2 não está na consulta.").arg(k, update.objectName()));
-        m_keyColumns << c;
-    }
 }
 
 int UpdateApplier::column(const QString &name) const
@@ -32,10 +36,10 @@ int UpdateApplier::column(const QString &name) const
     return -1;
 }
 
-UpdateApplier::Statement UpdateApplier::statement(const QStringList &lines, const QString &what) const
+UpdateApplier::Statement UpdateApplier::statement(const QString &text, const QString &what) const
 {
     Statement s;
-    s.parsed = SqlParams::parse(lines.join(u'\n'));
+    s.parsed = SqlParams::parse(text);
     if (s.parsed.sql.trimmed().isEmpty())
         throw Exception(QStringLiteral("Não há comando de %1 em %2.").arg(what, m_update.objectName()));
     for (const QString &name : s.parsed.names) {
@@ -61,167 +65,210 @@ QVector<Value> UpdateApplier::bind(const Statement &s, int overlay) const
     return values;
 }
 
-QVector<Value> UpdateApplier::keyValues(int overlay, bool old) const
+void UpdateApplier::readModify()
 {
-    QVector<Value> keys;
-    for (int c : m_keyColumns)
-        keys << (old ? m_rows.pendingOriginal(overlay, c) : m_rows.pendingCurrent(overlay)[c]);
-    return keys;
-}
-
-ResultPtr UpdateApplier::selectRow(const QVector<Value> &keys, bool lock)
-{
-    // Table and key names come from the update object's code, never from users.
-    QString sql = QStringLiteral("SELECT *");
-    const auto &expressions = m_update.conflictExpressions();
-    for (int i = 0; i < expressions.size(); ++i)
-        sql += QStringLiteral(", (%1) AS conflito_expressao_%2").arg(expressions[i].expression).arg(i);
-    sql += QStringLiteral(" FROM %1 WHERE ").arg(m_update.conflictTable());
-    for (int i = 0; i < keys.size(); ++i)
-        sql += QStringLiteral("%1%2 = $%3").arg(i ? QStringLiteral(" AND ") : QString(), m_update.conflictKeys()[i]).arg(i + 1);
-    if (lock)
-        sql += QStringLiteral(" FOR UPDATE");
-    ResultPtr r = m_db.exec(sql, keys);
-    mapColumns(r.get());
-    return r;
-}
-
-void UpdateApplier::mapColumns(const PGresult *r)
-{
-    if (m_mapped)
-        return;
-    m_mapped = true;
-    const auto &expressions = m_update.conflictExpressions();
-    const int n = PQnfields(r) - int(expressions.size()); // the expressions come last
-    for (int i = 0; i < expressions.size(); ++i) {
-        const int c = column(expressions[i].field);
-        if (c < 0)
-            throw Exception(QStringLiteral("Campo '%1' de %2 não está na consulta.").arg(expressions[i].field, m_update.objectName()));
-        m_expressions.emplace_back(c, n + i);
+    m_modify = SqlWrite::parse(m_update.modifySql.join(u'\n'));
+    m_delete = SqlWrite::parse(m_update.deleteSql.join(u'\n'));
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    auto fieldOf = [this](const QString &name) {
+        QString n = name;
+        if (n.startsWith(u'"') && n.endsWith(u'"'))
+            n = n.mid(1, n.size() - 2);
+        return column(n);
+    };
+    for (const SqlWrite::Assignment &a : std::as_const(m_modify.sets)) {
+        Guard g;
+        g.column = a.column;
+        for (const UpdateSQL::Expression &e : m_update.conflictExpressions())
+            if (e.field.compare(a.column, Qt::CaseInsensitive) == 0 || e.field.compare(a.parameter, Qt::CaseInsensitive) == 0) {
+                g.field = column(e.field);
+                if (g.field < 0)
+                    throw Exception(QStringLiteral("Campo '%1' de %2 não está na consulta.").arg(e.field, m_update.objectName()));
+                g.stored = QStringLiteral("(%1)").arg(e.expression);
+                g.whenChanged = true;
+            }
+        if (g.field < 0) {
+            // What was read for the column, else the field that feeds it.
+            g.field = fieldOf(a.column);
+            const bool parameter = !a.parameter.isEmpty() && !a.parameter.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+            if (g.field < 0 && parameter)
+                g.field = column(a.parameter);
+            if (g.field < 0)
+                throw Exception(QStringLiteral("%1 grava a coluna %2 sem um campo lido com que compará-la.")
+                                    .arg(m_update.objectName(), a.column));
+            g.stored = a.column;
+            g.written = parameter ? a.expression : QStringLiteral("(%1)").arg(a.expression);
+        }
+        if (!identifier.match(m_rows.column(g.field).name).hasMatch())
+            throw Exception(QStringLiteral("%1: o campo '%2' não pode ser comparado pelo nome.")
+                                .arg(m_update.objectName(), m_rows.column(g.field).name));
+        m_guards.push_back(g);
     }
-    const Oid table = n > 0 ? PQftable(r, 0) : 0;
-    for (int c = 0; c < m_rows.columnCount(); ++c) {
-        const RowStore::Column &col = m_rows.column(c);
-        if (table == 0 || col.table != table)
+}
+
+bool UpdateApplier::changed(int overlay, int field) const
+{
+    return !pgtypes::equal(m_rows.pendingOriginal(overlay, field), m_rows.pendingCurrent(overlay)[field]);
+}
+
+bool UpdateApplier::writesSomething(int overlay) const
+{
+    // A row posted without a change to anything the modify writes needs no write, and
+    // so keeps what another user stored meanwhile.
+    const SqlParams p = SqlParams::parse(m_modify.text);
+    for (const QString &name : p.names) {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
             continue;
-        for (int j = 0; j < n; ++j)
-            if (PQftablecol(r, j) == col.tableColumn)
-                m_map.emplace_back(c, j);
+        const int c = column(name);
+        if (c < 0 || changed(overlay, c))
+            return true;
     }
-    if (!m_map.empty())
-        return;
-    // The query does not read the table itself (a view or a kept copy, say): match by
-    // name, except the fields read through an expression, which are compared through it.
-    for (int c = 0; c < m_rows.columnCount(); ++c) {
-        const auto viaExpressao = [c](const std::pair<int, int> &e) { return e.first == c; };
-        if (std::any_of(m_expressions.begin(), m_expressions.end(), viaExpressao))
-            continue;
-        for (int j = 0; j < n; ++j)
-            if (m_rows.column(c).name.compare(QString::fromUtf8(PQfname(r, j)), Qt::CaseInsensitive) == 0)
-                m_map.emplace_back(c, j);
-    }
+    return p.names.isEmpty();
 }
 
-namespace {
-Value cellOf(const PGresult *r, int col)
+QString UpdateApplier::returning(std::vector<int> &fields) const
 {
-    if (PQgetisnull(r, 0, col))
-        return {};
-    const auto t = pgtypes::columnType(PQftype(r, col), PQfmod(r, col));
-    return pgtypes::cellValue(r, 0, col, t.conv);
-}
+    QStringList columns;
+    for (const Guard &g : m_guards) {
+        columns << g.stored;
+        fields.push_back(g.field);
+    }
+    return columns.isEmpty() ? QString() : QStringLiteral("\nRETURNING ") + columns.join(QStringLiteral(", "));
 }
 
-void UpdateApplier::checkConflict(int overlay)
+const UpdateApplier::Statement &UpdateApplier::guarded(RowOp op, int overlay)
 {
-    const ResultPtr r = selectRow(keyValues(overlay, true), true);
+    QString key = op == RowOp::Insert ? QStringLiteral("I,") : op == RowOp::Modify ? QStringLiteral("M,") : QStringLiteral("D,");
+    const bool guard = m_update.guarded();
+    if (op == RowOp::Modify && guard)
+        for (size_t i = 0; i < m_guards.size(); ++i)
+            if (m_guards[i].whenChanged && changed(overlay, m_guards[i].field))
+                key += QString::number(i) + u',';
+    const auto found = m_statements.find(key);
+    if (found != m_statements.end())
+        return found->second;
+
+    const QString what = op == RowOp::Insert ? QStringLiteral("inclusão")
+                         : op == RowOp::Modify ? QStringLiteral("alteração")
+                                               : QStringLiteral("exclusão");
+    const QStringList &lines = op == RowOp::Insert ? m_update.insertSql : op == RowOp::Modify ? m_update.modifySql : m_update.deleteSql;
+    QString text = lines.join(u'\n');
+    std::vector<int> fields;
+    bool wholeRow = false;
+    if (guard && !text.trimmed().isEmpty()) {
+        const SqlWrite &w = op == RowOp::Modify ? m_modify : m_delete;
+        if (op == RowOp::Insert) {
+            const SqlWrite insert = SqlWrite::parse(text);
+            if (insert.kind == SqlWrite::Kind::Insert && !insert.returns) {
+                // The whole new row: server defaults and rounding become the row as read.
+                QStringList columns{QStringLiteral("*")};
+                for (const Guard &g : m_guards)
+                    if (g.whenChanged)
+                        columns << g.stored;
+                text = insert.text + QStringLiteral("\nRETURNING ") + columns.join(QStringLiteral(", "));
+                for (const Guard &g : m_guards)
+                    if (g.whenChanged)
+                        fields.push_back(g.field);
+                wholeRow = true;
+            }
+        } else {
+            if (w.head.isEmpty() || (op == RowOp::Modify && w.sets.isEmpty()))
+                throw Exception(QStringLiteral("%1: a %2 precisa da forma \"UPDATE tabela SET coluna = ... WHERE ...\" "
+                                               "ou \"DELETE FROM tabela WHERE ...\" para ser protegida.")
+                                    .arg(m_update.objectName(), what));
+            QStringList conditions;
+            for (const Guard &g : m_guards) {
+                const QString old = QStringLiteral(":OLD_") + m_rows.column(g.field).name;
+                if (op == RowOp::Delete || g.whenChanged) {
+                    if (op == RowOp::Delete || key.contains(u',' + QString::number(&g - m_guards.data()) + u','))
+                        conditions << QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(g.stored, old);
+                    continue;
+                }
+                conditions << QStringLiteral("(%1 IS NOT DISTINCT FROM %2 OR %1 IS NOT DISTINCT FROM %3)")
+                                  .arg(g.stored, old, g.written);
+            }
+            text = w.head + QStringLiteral(" (") + w.condition + u')';
+            if (!conditions.isEmpty())
+                text += QStringLiteral("\n  AND ") + conditions.join(QStringLiteral("\n  AND "));
+            if (op == RowOp::Modify && !w.returns)
+                text += returning(fields);
+        }
+    }
+    Statement s = statement(text, what);
+    s.returning = std::move(fields);
+    s.wholeRow = wholeRow;
+    return m_statements.emplace(key, std::move(s)).first->second;
+}
+
+void UpdateApplier::refuse(RowOp op, int overlay)
+{
+    const SqlWrite &w = op == RowOp::Modify ? m_modify : m_delete;
+    if (w.head.isEmpty())
+        throw ERecordChanged(notFoundMessage);
+    // Only now, on the way out: was the row deleted, or which column changed?
+    QStringList columns{QStringLiteral("1")};
+    for (const Guard &g : m_guards)
+        columns << g.stored;
+    const Statement s = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                      .arg(columns.join(QStringLiteral(", ")), w.table, w.condition),
+                                  QStringLiteral("verificação"));
+    const ResultPtr r = m_db.exec(s.parsed.sql, bind(s, overlay));
     if (PQntuples(r.get()) == 0)
         throw ERecordChanged(deletedMessage);
-    for (const auto &[c, j] : m_map) {
-        const Value read = m_rows.pendingOriginal(overlay, c);
-        const Value stored = cellOf(r.get(), j);
+    QStringList detail;
+    for (size_t i = 0; i < m_guards.size(); ++i) {
+        const Guard &g = m_guards[i];
+        const Value read = m_rows.pendingOriginal(overlay, g.field);
+        const Value stored = cellOf(r.get(), int(i) + 1);
         if (!pgtypes::equal(read, stored))
-            throw ERecordChanged(changedMessage, QStringLiteral("%1: lido '%2', gravado '%3'")
-                                                     .arg(m_rows.column(c).name, read.toString(), stored.toString()));
+            detail << QStringLiteral("%1: lido '%2', gravado '%3'").arg(g.column, read.toString(), stored.toString());
     }
-    for (const auto &[c, j] : m_expressions) {
-        const Value read = m_rows.pendingOriginal(overlay, c);
-        if (pgtypes::equal(read, m_rows.pendingCurrent(overlay)[c]))
-            continue; // unchanged: its statement keeps what is stored
-        const Value stored = cellOf(r.get(), j);
-        if (!pgtypes::equal(read, stored))
-            throw ERecordChanged(changedMessage, QStringLiteral("%1: lido '%2', gravado '%3'")
-                                                     .arg(m_rows.column(c).name, read.toString(), stored.toString()));
-    }
+    throw ERecordChanged(changedMessage, detail.join(u'\n'));
 }
 
-void UpdateApplier::requireGuarded(const Statement &modify) const
+UpdateApplier::Refresh UpdateApplier::refresh(const Statement &s, const PGresult *r, int overlay) const
 {
-    // A field written without a comparison would overwrite another user's change unseen.
-    for (const auto &[c, old] : modify.binds) {
-        if (c < 0 || old)
-            continue;
-        const auto guarded = [c = c](const std::pair<int, int> &m) { return m.first == c; };
-        if (std::none_of(m_map.begin(), m_map.end(), guarded)
-            && std::none_of(m_expressions.begin(), m_expressions.end(), guarded))
-            throw Exception(QStringLiteral("%1 grava o campo %2 sem verificar se outro usuário o alterou.")
-                                .arg(m_update.objectName(), m_rows.column(c).name));
+    Refresh fresh{overlay, {}};
+    const int listed = int(s.returning.size());
+    const int whole = PQnfields(r) - listed; // the whole row comes first, the listed columns last
+    for (int j = 0; j < whole; ++j) {
+        // Only fields the query read straight from that column of the table.
+        const Oid table = PQftable(r, j);
+        for (int c = 0; table != InvalidOid && c < m_rows.columnCount(); ++c) {
+            const RowStore::Column &col = m_rows.column(c);
+            if (col.table == table && col.tableColumn == PQftablecol(r, j)
+                && std::none_of(s.returning.begin(), s.returning.end(), [c](int f) { return f == c; }))
+                fresh.values.emplace_back(c, cellOf(r, j));
+        }
     }
-}
-
-std::optional<UpdateApplier::Refresh> UpdateApplier::reread(int overlay)
-{
-    const ResultPtr r = selectRow(keyValues(overlay, false), false);
-    if (PQntuples(r.get()) != 1)
-        return std::nullopt; // keys the server assigns itself: nothing to compare with later
-    Refresh out{overlay, {}};
-    for (const auto &[c, j] : m_map)
-        out.values.emplace_back(c, cellOf(r.get(), j));
-    for (const auto &[c, j] : m_expressions)
-        out.values.emplace_back(c, cellOf(r.get(), j));
-    return out;
+    for (int j = 0; j < listed; ++j)
+        fresh.values.emplace_back(s.returning[size_t(j)], cellOf(r, whole + j));
+    return fresh;
 }
 
 std::vector<UpdateApplier::Refresh> UpdateApplier::run()
 {
-    const bool check = !m_update.conflictTable().isEmpty() && !m_keyColumns.isEmpty();
-    std::optional<Statement> insert, modify, remove;
     std::vector<Refresh> refreshed;
-    bool guardedOnce = false;
+    bool read = false;
     for (const RowStore::Pending &p : m_rows.pending()) {
-        std::optional<Statement> *s = nullptr;
-        switch (p.op) {
-        case RowOp::Insert:
-            if (!insert)
-                insert = statement(m_update.insertSql, QStringLiteral("inclusão"));
-            s = &insert;
-            break;
-        case RowOp::Modify:
-            if (!modify)
-                modify = statement(m_update.modifySql, QStringLiteral("alteração"));
-            s = &modify;
-            break;
-        case RowOp::Delete:
-            if (!remove)
-                remove = statement(m_update.deleteSql, QStringLiteral("exclusão"));
-            s = &remove;
-            break;
-        case RowOp::None:
+        if (p.op == RowOp::None)
             continue;
+        if (!read) {
+            if (m_update.guarded())
+                readModify();
+            read = true;
         }
-        if (check && p.op != RowOp::Insert) {
-            checkConflict(p.overlay);
-            if (p.op == RowOp::Modify && !guardedOnce) {
-                requireGuarded(**s);
-                guardedOnce = true;
-            }
-        }
-        const ResultPtr r = m_db.exec((*s)->parsed.sql, bind(**s, p.overlay));
-        if (p.op != RowOp::Insert && Database::rowsAffected(r.get()) == 0)
+        if (p.op == RowOp::Modify && m_update.guarded() && !writesSomething(p.overlay))
+            continue;
+        const Statement &s = guarded(p.op, p.overlay);
+        const ResultPtr r = m_db.exec(s.parsed.sql, bind(s, p.overlay));
+        if (p.op != RowOp::Insert && Database::rowsAffected(r.get()) == 0) {
+            if (m_update.guarded())
+                refuse(p.op, p.overlay);
             throw EDatabaseError(notFoundMessage);
-        if (check && p.op != RowOp::Delete)
-            if (auto fresh = reread(p.overlay))
-                refreshed.push_back(std::move(*fresh));
+        }
+        if (PQntuples(r.get()) == 1 && (s.wholeRow || !s.returning.empty()))
+            refreshed.push_back(refresh(s, r.get(), p.overlay));
     }
     return refreshed;
 }

@@ -1,8 +1,9 @@
 #pragma once
 #include "RowStore.h"
 #include "SqlParams.h"
+#include "SqlWrite.h"
 
-#include <optional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,13 @@ class UpdateSQL;
 void checkStoredRow(Database &db, const QString &table, const QList<QPair<QString, Value>> &keys,
                     const QList<QPair<QString, Value>> &read);
 
-// Runs the cached rows of a query through its update object's statements,
-// with the optional check that each stored row is still the one that was read.
-// It never changes the cache: a failure leaves everything to apply again.
+// Runs the cached rows of a query through its update object's statements. A modify
+// or delete carries the guard in its own condition (see UpdateSQL) and gives back
+// what it stored; one that touches no row throws ERecordChanged. It never changes the
+// cache: a failure leaves everything to apply again.
 class UpdateApplier {
 public:
-    // Values the server holds after a write, for the columns read from the checked table.
+    // Values the server holds after a write, for the columns the statements write.
     struct Refresh {
         int overlay;
         std::vector<std::pair<int, Value>> values;
@@ -31,25 +33,34 @@ public:
     std::vector<Refresh> run();
 
 private:
+    // One column the modify writes: its stored value (or expression over the row),
+    // the field holding what was read, and what this save writes there.
+    struct Guard {
+        QString column, stored, written;
+        int field = -1;
+        bool whenChanged = false; // kept as stored while the field is unchanged
+    };
     struct Statement {
         SqlParams parsed;
         std::vector<std::pair<int, bool>> binds; // column (-1: none) and whether it is the old value
+        std::vector<int> returning;              // field of each returned column (after the whole row)
+        bool wholeRow = false;                   // RETURNING * comes first
     };
-    Statement statement(const QStringList &lines, const QString &what) const;
+    Statement statement(const QString &text, const QString &what) const;
     QVector<Value> bind(const Statement &s, int overlay) const;
     int column(const QString &name) const;
-    QVector<Value> keyValues(int overlay, bool old) const;
-    ResultPtr selectRow(const QVector<Value> &keys, bool lock);
-    void mapColumns(const PGresult *r);
-    void checkConflict(int overlay);
-    void requireGuarded(const Statement &modify) const;
-    std::optional<Refresh> reread(int overlay);
+    void readModify();
+    bool changed(int overlay, int field) const;
+    bool writesSomething(int overlay) const;
+    const Statement &guarded(RowOp op, int overlay);
+    QString returning(std::vector<int> &fields) const;
+    [[noreturn]] void refuse(RowOp op, int overlay);
+    Refresh refresh(const Statement &s, const PGresult *r, int overlay) const;
 
     Database &m_db;
     const UpdateSQL &m_update;
     const RowStore &m_rows;
-    QVector<int> m_keyColumns;
-    std::vector<std::pair<int, int>> m_map; // query column -> column of the checked table's row
-    std::vector<std::pair<int, int>> m_expressions; // query column -> column of its expression
-    bool m_mapped = false;
+    SqlWrite m_modify, m_delete;
+    std::vector<Guard> m_guards;
+    std::map<QString, Statement> m_statements; // by kind and the expression fields changed
 };

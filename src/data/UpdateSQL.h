@@ -4,6 +4,13 @@
 
 // Insert, modify and delete statements of a cached-updates query. `:FIELD` is the
 // row's new value, `:OLD_FIELD` the value as read.
+//
+// Every modify and delete is guarded: the statement's own condition gets, for each
+// column the modify sets, "still as read (or already as this save writes it)", and a
+// row it does not touch is refused as changed or deleted by another user. A column
+// set to `:FIELD` is compared with that field's old value; a column set to another
+// expression with the field of the column's name. The guard rides on the statement
+// itself: a save costs no extra round trip.
 class UpdateSQL : public QObject {
     Q_OBJECT
 public:
@@ -11,23 +18,11 @@ public:
 
     QStringList insertSql, modifySql, deleteSql;
 
-    // Optional check that the stored row is still the one that was read before a
-    // modify or delete: the table and its key fields. When set, the row is locked
-    // and compared column by column with the values read; a difference or a missing
-    // row throws ERecordChanged and nothing is written.
-    void setConflictCheck(const QString &table, const QStringList &keyFields)
-    {
-        m_table = table;
-        m_keys = keyFields;
-    }
-    const QString &conflictTable() const { return m_table; }
-    const QStringList &conflictKeys() const { return m_keys; }
-
-    // A field the query reads through an expression of the checked table's columns
-    // (a shortened text, say). Its statement keeps the stored value when the field is
-    // unchanged, so it is compared only when the user changed it: the expression over
-    // the stored row must still give the value read. After the write the field takes
-    // the expression's value, as a new read would give it.
+    // A field the query reads through an expression of the table's columns (a
+    // shortened text, say), written by a modify that keeps the stored value while the
+    // field is unchanged. Only a changed field is compared: the expression over the
+    // stored row must still give the value read. After the write the field takes the
+    // expression's value, as a new read would give it.
     void setConflictExpression(const QString &field, const QString &expression)
     {
         m_expressions.append({field, expression});
@@ -37,8 +32,13 @@ public:
     };
     const QList<Expression> &conflictExpressions() const { return m_expressions; }
 
+    // Turns the guard off. Only for rows no other user can reach (an in-memory list)
+    // or a measurement without it; the reason says which.
+    void setUnguarded(const QString &reason) { m_unguarded = reason; }
+    bool guarded() const { return m_unguarded.isEmpty(); }
+    const QString &unguardedReason() const { return m_unguarded; }
+
 private:
-    QString m_table;
-    QStringList m_keys;
     QList<Expression> m_expressions;
+    QString m_unguarded;
 };

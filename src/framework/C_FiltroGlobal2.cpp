@@ -57,6 +57,8 @@ void TF_FiltroGlobal2::PreparaTabelaCriterio(Query *q, UpdateSQL *update)
     update->modifySql = {QStringLiteral("/* inserido para permitir alterar */")};
     update->insertSql = {QStringLiteral("/* inserido para permitir inserir */")};
     update->deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
+    // The criteria live in memory only: no stored row another user could change.
+    update->setUnguarded(QStringLiteral("critérios de filtro só em memória"));
     q->setUpdateObject(update);
 }
 

@@ -79,11 +79,6 @@ void ConfiguraQueryRequisicao(Query *q, UpdateSQL *u, TF_Requisicao_Novo *lista)
     u->deleteSql = {QStringLiteral("DELETE FROM VEXOR_MAT.REQUISICAO"),
                     QStringLiteral("WHERE NUMERO_REQUISICAO = :OLD_NUMERO_REQUISICAO"),
                     QStringLiteral("  AND ANO_REQUISICAO = :OLD_ANO_REQUISICAO")};
-    // A second user's save of a requisition changed since it was read is refused.
-    // Only the columns this window writes are compared: the list shows ATENDIDA as a text.
-    u->setConflictCheck(QStringLiteral("(SELECT ") + ColunasGravadas.join(QStringLiteral(", "))
-                            + QStringLiteral(" FROM VEXOR_MAT.REQUISICAO) REQUISICAO"),
-                        {QStringLiteral("ANO_REQUISICAO"), QStringLiteral("NUMERO_REQUISICAO")});
     q->setUpdateObject(u);
     QPointer<TF_Requisicao_Novo> dono(lista);
     q->afterInsert = [dono](Query &q) {

@@ -51,8 +51,6 @@ TF_Cadastro_Servico::TF_Cadastro_Servico(QWidget *parent, CadastroServico cadast
     UpdateSQL1->modifySql = {QStringLiteral("UPDATE ") + Cadastro.tabela,
                              QStringLiteral("   SET ") + atribuicoes.join(QStringLiteral(", ")), porChave};
     UpdateSQL1->deleteSql = {QStringLiteral("DELETE FROM ") + Cadastro.tabela, porChave};
-    // A row another user changed or deleted since it was read is not written over.
-    UpdateSQL1->setConflictCheck(Cadastro.tabela, {Cadastro.chave});
     Q_Cadastro->setUpdateObject(UpdateSQL1);
     Q_Cadastro->afterInsert = [this](Query &q) { DefaultsNovaLinha(q, [&] { MainTableAfterInsert(q); }); };
 

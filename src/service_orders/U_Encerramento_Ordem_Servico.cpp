@@ -169,8 +169,6 @@ TF_Encerramento_Ordem_Servico::TF_Encerramento_Ordem_Servico(QWidget *parent) : 
         QStringLiteral("DELETE FROM VEXOR_MAN.TRANSFERENCIA_ATIVO"),
         QStringLiteral("WHERE ID_TRANSFERENCIA_ATIVO = :OLD_ID_TRANSFERENCIA_ATIVO"),
     };
-    uptTransferenciaAtivo->setConflictCheck(QStringLiteral("VEXOR_MAN.TRANSFERENCIA_ATIVO"),
-                                            {QStringLiteral("ID_TRANSFERENCIA_ATIVO")});
     Q_TransferenciaAtivo->setUpdateObject(uptTransferenciaAtivo);
     Q_TransferenciaAtivo->afterInsert = [this](Query &q) { Q_TransferenciaAtivoAfterInsert(q); };
     Q_TransferenciaAtivo->beforePost = [this](Query &q) { Q_TransferenciaAtivoBeforePost(q); };
@@ -208,7 +206,6 @@ TF_Encerramento_Ordem_Servico::TF_Encerramento_Ordem_Servico(QWidget *parent) : 
         QStringLiteral("DELETE FROM VEXOR_MAN.ANALISE_FALHA"),
         QStringLiteral("WHERE ID_ANALISE_FALHA = :OLD_ID_ANALISE_FALHA"),
     };
-    updAnaliseFalha->setConflictCheck(QStringLiteral("VEXOR_MAN.ANALISE_FALHA"), {QStringLiteral("ID_ANALISE_FALHA")});
     Q_AnaliseFalha->setUpdateObject(updAnaliseFalha);
     Q_AnaliseFalha->afterInsert = [this](Query &q) { Q_AnaliseFalhaAfterInsert(q); };
     Q_AnaliseFalha->beforePost = [this](Query &q) { Q_AnaliseFalhaBeforePost(q); };

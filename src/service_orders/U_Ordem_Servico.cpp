@@ -194,9 +194,6 @@ TF_Ordem_Servico::TF_Ordem_Servico(QWidget *parent) : TF_EntryGrid2(parent)
     Q_Ordem_Servico->setSql(SqlOrdens(false));
     UpdateSQL_Ordem_Servico = new UpdateSQL(this);
     UpdateSQL_Ordem_Servico->setObjectName(QStringLiteral("UpdateSQL_Ordem_Servico"));
-    // Saving an order that another user changed since it was read is refused.
-    UpdateSQL_Ordem_Servico->setConflictCheck(QStringLiteral("VEXOR_MAN.ORDEM_SERVICO"),
-                                              {QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")});
     Q_Ordem_Servico->setUpdateObject(UpdateSQL_Ordem_Servico);
 
     Q_Troca = new Query(this, QStringLiteral("Q_Troca"));

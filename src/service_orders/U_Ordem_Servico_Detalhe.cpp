@@ -144,7 +144,6 @@ void ConfiguraQueryOrdemServico(Query *q, UpdateSQL *u, QWidget *owner)
         QStringLiteral("DELETE FROM VEXOR_MAN.ORDEM_SERVICO"),
         QStringLiteral("WHERE SEQUENCIAL_ORDEM_SERVICO = :OLD_SEQUENCIAL_ORDEM_SERVICO"),
     };
-    u->setConflictCheck(TabelaOrdem, {QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")});
     // The list reads these shortened; the record window checks the whole texts itself.
     u->setConflictExpression(QStringLiteral("DESCRICAO_ORDEM_SERVICO"), QStringLiteral("SUBSTR(DESCRICAO_ORDEM_SERVICO, 1, 255)"));
     u->setConflictExpression(QStringLiteral("OBSERVACAO"), QStringLiteral("SUBSTR(OBSERVACAO, 1, 255)"));
@@ -799,7 +798,6 @@ void TF_Ordem_Servico_Detalhe::montaAbas(QWidget *area)
         QStringLiteral("DELETE FROM VEXOR_MAN.ORDEM_SERV_MAO_OBRA"),
         QStringLiteral(" WHERE ID_ORDEM_SERV_MAO_OBRA = :OLD_ID_ORDEM_SERV_MAO_OBRA"),
     };
-    UPD_MaoObra->setConflictCheck(QStringLiteral("VEXOR_MAN.ORDEM_SERV_MAO_OBRA"), {QStringLiteral("ID_ORDEM_SERV_MAO_OBRA")});
     Q_MaoObra->setUpdateObject(UPD_MaoObra);
     DataLink::setAutoEdit(Q_MaoObra, false);
     Q_MaoObra->beforeOpen = [this](Query &q) {

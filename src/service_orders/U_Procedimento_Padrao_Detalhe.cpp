@@ -51,8 +51,6 @@ TF_Procedimento_Padrao_Detalhe::TF_Procedimento_Padrao_Detalhe(QWidget *parent, 
     UPD_EtapasProcedimento->deleteSql = {
         QStringLiteral("DELETE FROM VEXOR_MAN.PROCEDIMENTO_PADRAO_ITEM"),
         QStringLiteral(" WHERE SEQUENCIAL_PROC_PADRAO_ITEM = :OLD_SEQUENCIAL_PROC_PADRAO_ITEM")};
-    UPD_EtapasProcedimento->setConflictCheck(QStringLiteral("VEXOR_MAN.PROCEDIMENTO_PADRAO_ITEM"),
-                                             {QStringLiteral("SEQUENCIAL_PROC_PADRAO_ITEM")});
     Q_EtapasProcedimento->setUpdateObject(UPD_EtapasProcedimento);
     Q_EtapasProcedimento->afterScroll = [this](Query &q) { Q_EtapasProcedimentoAfterScroll(q); };
     Q_EtapasProcedimento->afterInsert = [this](Query &q) { Q_EtapasProcedimentoAfterInsert(q); };

@@ -113,8 +113,6 @@ TF_Servico_Terceiro::TF_Servico_Terceiro(TRecordWindow *parent) : TF_DetailGrid2
         QStringLiteral("DELETE FROM VEXOR_MAN.ITEM_SERVICO_TERCEIRO"),
         QStringLiteral(" WHERE SEQUENCIAL_ITEM_SERVICO = :OLD_SEQUENCIAL_ITEM_SERVICO"),
     };
-    UPD_Item_Servico_Terceiro->setConflictCheck(QStringLiteral("VEXOR_MAN.ITEM_SERVICO_TERCEIRO"),
-                                                {QStringLiteral("SEQUENCIAL_ITEM_SERVICO")});
     Q_Item_Servico_Terceiro->setUpdateObject(UPD_Item_Servico_Terceiro);
     Q_Item_Servico_Terceiro->afterInsert = [this](Query &q) { Q_Item_Servico_TerceiroAfterInsert(q); };
     Q_Item_Servico_Terceiro->beforePost = [this](Query &q) { Q_Item_Servico_TerceiroBeforePost(q); };
@@ -170,7 +168,6 @@ void TF_Servico_Terceiro::LigaServicos(Query *q, UpdateSQL *u)
         QStringLiteral("DELETE FROM VEXOR_MAN.SERVICO_TERCEIROS"),
         QStringLiteral("WHERE Sequencial_Servico_Terceiros = :OLD_Sequencial_Servico_Terceiros"),
     };
-    u->setConflictCheck(QStringLiteral("VEXOR_MAN.SERVICO_TERCEIROS"), {QStringLiteral("SEQUENCIAL_SERVICO_TERCEIROS")});
     q->setUpdateObject(u);
     q->afterOpen = [this](Query &q) { Q_Servico_TerceiroAfterOpen(q); };
     q->afterInsert = [this](Query &q) { Q_Servico_TerceiroAfterInsert(q); };

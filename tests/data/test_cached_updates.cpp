@@ -1,6 +1,9 @@
 #include "DataFixture.h"
 #include "UpdateSQL.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 class CachedUpdates : public DataFixture {
 protected:
@@ -101,8 +104,8 @@ TEST_F(CachedUpdates, ModifyOrDeleteThatFindsNoRowRaises)
     try {
         save();
         FAIL() << "saved";
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.message().contains("Registro não encontrado")) << e.message().toStdString();
+    } catch (const ERecordChanged &e) {
+        EXPECT_TRUE(e.message().startsWith("Registro excluído por outro usuário.")) << e.message().toStdString();
     }
     EXPECT_TRUE(q.updatesPending());
     EXPECT_EQ(q["nome"].asString(), "outro");
@@ -193,7 +196,6 @@ protected:
             u.insertSql = {"insert into t_conf (id, nome, valor) values (:id, :nome, :valor)"};
             u.modifySql = {"update t_conf set nome = :nome, valor = :valor where id = :old_id"};
             u.deleteSql = {"delete from t_conf where id = :old_id"};
-            u.setConflictCheck("t_conf", {"id"});
             q.setDatabaseName(alias);
             q.setSqlText("select c.id, c.nome, c.valor, c.criado, c.valor * 2 as dobro from t_conf c order by c.id");
             q.setUpdateObject(&u);
@@ -290,7 +292,6 @@ TEST_F(ConflictCheck, TextReadThroughAnExpressionIsGuardedWhenWritten)
                            "  texto = CASE WHEN CAST(:texto AS VARCHAR) IS NOT DISTINCT FROM CAST(:old_texto AS VARCHAR)",
                            "               THEN texto ELSE :texto END",
                            " where id = :old_id"};
-            u.setConflictCheck("t_texto", {"id"});
             u.setConflictExpression("texto", "SUBSTR(texto, 1, 5)");
             q.setDatabaseName(alias);
             q.setSqlText("select t.id, t.nome, substr(t.texto, 1, 5) texto from t_texto t");
@@ -342,18 +343,113 @@ TEST_F(ConflictCheck, TextReadThroughAnExpressionIsGuardedWhenWritten)
     EXPECT_EQ(scalar("select texto from t_texto").toString(), "de A 2");
 }
 
-TEST_F(ConflictCheck, AFieldWrittenWithoutComparisonIsRefused)
+// A column set from an expression is compared through the field of its name; one
+// the query never read cannot be compared and is a programming error, not a silent write.
+TEST_F(ConflictCheck, AColumnWrittenWithoutAFieldReadIsRefused)
 {
     User a("Data_Base");
     a.u.setObjectName("U_Conf");
-    a.u.modifySql = {"update t_conf set nome = :nome, valor = :dobro / 2 where id = :old_id"};
+    a.u.modifySql = {"update t_conf set nome = :nome, criado = 'x' || :dobro where id = :old_id"};
+    a.q.close();
+    a.q.setSqlText("select c.id, c.nome, c.valor * 2 as dobro from t_conf c order by c.id");
+    a.q.open();
     a.set(1, "nome", QStringLiteral("x"));
     try {
         a.save();
-        FAIL() << "a computed field was written unguarded";
+        FAIL() << "a column was written unguarded";
     } catch (const Exception &e) {
-        EXPECT_TRUE(e.message().contains("DOBRO", Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("U_Conf")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("criado", Qt::CaseInsensitive)) << e.message().toStdString();
     }
     EXPECT_EQ(scalar("select nome from t_conf where id = 1").toString(), "um");
+}
+
+// The guard rides on the statement: what each user may overwrite, case by case.
+TEST_F(ConflictCheck, WhatASaveMayOverwrite)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(User &)> outro; // B's change, saved before A's
+        std::function<void(User &)> meu;   // A's change on the row A read before
+        bool recusa;
+        const char *gravado; // nome valor of row 1 afterwards
+    };
+    const std::vector<Caso> casos = {
+        {"B changed a column A writes unchanged", [](User &b) { b.set(1, "valor", 11.0); },
+         [](User &a) { a.set(1, "nome", QStringLiteral("A")); }, true, "um 11.00"},
+        {"both wrote the same value", [](User &b) { b.set(1, "valor", 12.0); },
+         [](User &a) { a.set(1, "valor", 12.0); }, false, "um 12.00"},
+        {"A posted the row unchanged: nothing to write",
+         [](User &b) { b.set(1, "valor", 13.0); },
+         [](User &a) { a.set(1, "nome", QStringLiteral("um")); }, false, "um 13.00"},
+        {"A deletes a row B changed", [](User &b) { b.set(1, "nome", QStringLiteral("B")); },
+         [](User &a) {
+             a.q.locate("id", {1});
+             a.q.remove();
+         },
+         true, "B 10.00"},
+        {"A deletes a row B left alone", [](User &b) { b.set(2, "nome", QStringLiteral("B")); },
+         [](User &a) {
+             a.q.locate("id", {1});
+             a.q.remove();
+         },
+         false, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        run("delete from t_conf");
+        run("insert into t_conf (id, nome, valor) values (1, 'um', 10), (2, 'dois', 20)");
+        User a("Data_Base"), b("Outro");
+        c.outro(b);
+        b.save();
+        c.meu(a);
+        if (c.recusa) {
+            EXPECT_THROW(a.save(), ERecordChanged);
+            EXPECT_TRUE(a.q.updatesPending()) << "the user's change stays to be saved again";
+        } else {
+            EXPECT_NO_THROW(a.save());
+        }
+        const Value linha = scalar("select nome || ' ' || valor from t_conf where id = 1");
+        if (c.gravado)
+            EXPECT_EQ(linha.toString(), c.gravado);
+        else
+            EXPECT_TRUE(linha.isNull());
+    }
+}
+
+// Without the guard (an explicit choice) the last save wins: what the guard prevents.
+TEST_F(ConflictCheck, AnUnguardedObjectLosesTheOtherUsersChange)
+{
+    User a("Data_Base"), b("Outro");
+    a.u.setUnguarded(QStringLiteral("teste"));
+    EXPECT_FALSE(a.u.guarded());
+    b.set(1, "valor", 11.0);
+    b.save();
+    a.set(1, "nome", QStringLiteral("A"));
+    a.save();
+    EXPECT_EQ(scalar("select nome || ' ' || valor from t_conf where id = 1").toString(), "A 10.00");
+}
+
+// A check that refuses the post leaves the row as it was before the post began:
+// what the checks computed on the way does not stick to the next attempt.
+TEST_F(ConflictCheck, ARefusedPostLeavesTheRowAsBefore)
+{
+    User a("Data_Base");
+    bool recusa = true;
+    a.q.beforePost = [&](Query &q) {
+        q["valor"].setValue(99.0); // computed by the check
+        if (recusa)
+            throw Abort();
+    };
+    ASSERT_TRUE(a.q.locate("id", {1}));
+    a.q.edit();
+    a.q["nome"].setAsString("digitado");
+    EXPECT_THROW(a.q.post(), Abort);
+    EXPECT_TRUE(a.q.isEditing());
+    EXPECT_EQ(a.q["nome"].asString(), "digitado") << "what the user typed stays";
+    EXPECT_EQ(a.q["valor"].asFloat(), 10.0) << "what the refused check computed is gone";
+    recusa = false;
+    a.q.post();
+    EXPECT_EQ(a.q["valor"].asFloat(), 99.0);
 }
 }

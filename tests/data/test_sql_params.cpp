@@ -68,3 +68,50 @@ TEST_F(QueryParams, ParameterTextNeverBecomesStatement)
     EXPECT_EQ(q.field(0).asInteger(), 0);
 }
 }
+
+#include "SqlWrite.h"
+
+namespace {
+// What the conflict guard reads from a write statement.
+struct WriteCase {
+    const char *sql;
+    SqlWrite::Kind kind;
+    const char *table;
+    const char *sets; // column=expression[(parameter)] joined by ';'
+    const char *condition;
+};
+
+class SqlWriteParse : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SqlWriteParse, FindsTableColumnsAndCondition)
+{
+    const WriteCase &c = GetParam();
+    const SqlWrite w = SqlWrite::parse(QString::fromUtf8(c.sql));
+    EXPECT_EQ(w.kind, c.kind);
+    EXPECT_EQ(w.table, QString::fromUtf8(c.table));
+    QStringList sets;
+    for (const SqlWrite::Assignment &a : w.sets)
+        sets << a.column + '=' + a.expression + (a.parameter.isEmpty() ? QString() : '(' + a.parameter + ')');
+    EXPECT_EQ(sets.join(';'), QString::fromUtf8(c.sets));
+    EXPECT_EQ(w.condition, QString::fromUtf8(c.condition));
+    if (!w.condition.isEmpty()) {
+        EXPECT_TRUE(w.head.endsWith(QStringLiteral("WHERE"), Qt::CaseInsensitive)) << w.head.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlWriteParse,
+    ::testing::Values(
+        WriteCase{"UPDATE t SET a = :A, b = :b\nWHERE id = :OLD_ID;", SqlWrite::Kind::Update, "t", "a=:A(A);b=:b(b)",
+                  "id = :OLD_ID"},
+        WriteCase{"update /*PRG# 1*/ s.t /* where */ set x = coalesce(:x, 0), y = f(:a, :b) where (k = 1 or k = 2)",
+                  SqlWrite::Kind::Update, "s.t", "x=coalesce(:x, 0);y=f(:a, :b)", "(k = 1 or k = 2)"},
+        WriteCase{"UPDATE t SET d = CASE WHEN :d = 'a, where' THEN d ELSE :d END, \"Nome\" = :n WHERE k = :old_k",
+                  SqlWrite::Kind::Update, "t", "d=CASE WHEN :d = 'a, where' THEN d ELSE :d END;\"Nome\"=:n(n)",
+                  "k = :old_k"},
+        WriteCase{"DELETE FROM t WHERE k = :old_k", SqlWrite::Kind::Delete, "t", "", "k = :old_k"},
+        WriteCase{"update t set (a, b) = (1, 2) where k = 1", SqlWrite::Kind::Update, "t", "", "k = 1"},
+        WriteCase{"UPDATE t SET a = 1", SqlWrite::Kind::Update, "t", "a=1", ""},
+        WriteCase{"insert into t (a) values (:a)", SqlWrite::Kind::Insert, "", "", ""},
+        WriteCase{"/* inserido para permitir alterar */", SqlWrite::Kind::Other, "", "", ""}));
+} // namespace
