@@ -7,10 +7,6 @@
 #include <algorithm>
 
 namespace {
-const QString changedMessage = QStringLiteral(
-    "Registro alterado por outro usuário. Feche e abra o registro novamente para ver a alteração.");
-const QString deletedMessage = QStringLiteral(
-    "Registro excluído por outro usuário. Feche e abra a consulta novamente para ver a alteração.");
 const QString notFoundMessage = QStringLiteral(
     "Registro não encontrado para gravação: ele foi alterado ou excluído por outro usuário.");
 
@@ -214,7 +210,7 @@ void UpdateApplier::refuse(RowOp op, int overlay)
                                   QStringLiteral("verificação"));
     const ResultPtr r = m_db.exec(s.parsed.sql, bind(s, overlay));
     if (PQntuples(r.get()) == 0)
-        throw ERecordChanged(deletedMessage);
+        throw ERecordChanged::deleted();
     QStringList detail;
     for (size_t i = 0; i < m_guards.size(); ++i) {
         const Guard &g = m_guards[i];
@@ -223,7 +219,7 @@ void UpdateApplier::refuse(RowOp op, int overlay)
         if (!pgtypes::equal(read, stored))
             detail << QStringLiteral("%1: lido '%2', gravado '%3'").arg(g.column, read.toString(), stored.toString());
     }
-    throw ERecordChanged(changedMessage, detail.join(u'\n'));
+    throw ERecordChanged::changed(detail.join(u'\n'));
 }
 
 UpdateApplier::Refresh UpdateApplier::refresh(const Statement &s, const PGresult *r, int overlay) const
@@ -288,11 +284,11 @@ void checkStoredRow(Database &db, const QString &table, const QList<QPair<QStrin
                                     .arg(columns.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND "))),
                                 params);
     if (PQntuples(r.get()) == 0)
-        throw ERecordChanged(deletedMessage);
+        throw ERecordChanged::deleted();
     for (int j = 0; j < read.size(); ++j) {
         const Value stored = cellOf(r.get(), j);
         if (!pgtypes::equal(read[j].second, stored))
-            throw ERecordChanged(changedMessage, QStringLiteral("%1: lido '%2', gravado '%3'")
-                                                     .arg(read[j].first, read[j].second.toString(), stored.toString()));
+            throw ERecordChanged::changed(QStringLiteral("%1: lido '%2', gravado '%3'")
+                                              .arg(read[j].first, read[j].second.toString(), stored.toString()));
     }
 }

@@ -84,32 +84,52 @@ std::optional<Recusa> AprovacaoRequisicao::aprovaItem(const Requisicao &r, const
         if (c.saldo < quantidade)
             return Recusa{Dialogs::Kind::Error, CotaAtingida, QString(), true};
     }
-    Query *q = consulta(QStringLiteral("Q_Aprova_Item"),
-                        {QStringLiteral("update /*PRG# 1482*/ VEXOR_MAT.ITEM_REQUISICAO "),
-                         QStringLiteral("   set quantidade_aprovada = :quantidade "),
-                         QStringLiteral(" where ano_requisicao = :ano and numero_requisicao = :numero "),
-                         QStringLiteral("   and codigo_material = :material")});
-    q->paramByName(QStringLiteral("quantidade")).setAsFloat(quantidade);
-    q->paramByName(QStringLiteral("ano")).setAsInteger(r.ano.toLongLong());
-    q->paramByName(QStringLiteral("numero")).setAsInteger(r.numero.toLongLong());
-    q->paramByName(QStringLiteral("material")).setAsInteger(item.material.toLongLong());
-    q->execSql();
+    gravaItem(QStringLiteral("Q_Aprova_Item"), r, item, quantidade);
     Registra_Autorizante(r, usuario);
     return std::nullopt;
 }
 
-void AprovacaoRequisicao::retiraAprovacao(const Requisicao &r, const Value &material)
+void AprovacaoRequisicao::retiraAprovacao(const Requisicao &r, const Item &item)
 {
     exigeTransacao(m_alias);
-    Query *q = consulta(QStringLiteral("Q_Retira_Aprovacao"),
-                        {QStringLiteral("update /*PRG# 1482*/ VEXOR_MAT.ITEM_REQUISICAO "),
-                         QStringLiteral("   set quantidade_aprovada = 0 "),
-                         QStringLiteral(" where ano_requisicao = :ano and numero_requisicao = :numero "),
-                         QStringLiteral("   and codigo_material = :material")});
+    gravaItem(QStringLiteral("Q_Retira_Aprovacao"), r, item, 0.0);
+}
+
+void AprovacaoRequisicao::gravaItem(const QString &nome, const Requisicao &r, const Item &item, const Value &quantidade)
+{
+    // Only the item as the approver saw it: another user's change or deletion since
+    // refuses the write instead of being approved over.
+    Query *q = consulta(nome, {QStringLiteral("update /*PRG# 1482*/ VEXOR_MAT.ITEM_REQUISICAO "),
+                               QStringLiteral("   set quantidade_aprovada = :quantidade "),
+                               QStringLiteral(" where ano_requisicao = :ano and numero_requisicao = :numero "),
+                               QStringLiteral("   and codigo_material = :material"),
+                               QStringLiteral("   and quantidade_requisitada IS NOT DISTINCT FROM :requisitada"),
+                               QStringLiteral("   and codigo_objeto_custo IS NOT DISTINCT FROM :objeto"),
+                               QStringLiteral("   and (quantidade_aprovada IS NOT DISTINCT FROM :aprovada"),
+                               QStringLiteral("        or quantidade_aprovada = :quantidade)")});
+    q->paramByName(QStringLiteral("quantidade")).setAsFloat(quantidade.toDouble());
     q->paramByName(QStringLiteral("ano")).setAsInteger(r.ano.toLongLong());
     q->paramByName(QStringLiteral("numero")).setAsInteger(r.numero.toLongLong());
-    q->paramByName(QStringLiteral("material")).setAsInteger(material.toLongLong());
+    q->paramByName(QStringLiteral("material")).setAsInteger(item.material.toLongLong());
+    q->paramByName(QStringLiteral("requisitada")).setValue(item.requisitada);
+    q->paramByName(QStringLiteral("objeto")).setValue(item.objetoCusto);
+    q->paramByName(QStringLiteral("aprovada")).setValue(item.aprovada);
     q->execSql();
+    if (q->rowsAffected() == 1)
+        return;
+    Query *existe = consulta(QStringLiteral("Q_Item_Existe"),
+                             {QStringLiteral("select /*PRG# 1482*/ 1 from VEXOR_MAT.ITEM_REQUISICAO "),
+                              QStringLiteral(" where ano_requisicao = :ano and numero_requisicao = :numero "),
+                              QStringLiteral("   and codigo_material = :material")});
+    existe->paramByName(QStringLiteral("ano")).setAsInteger(r.ano.toLongLong());
+    existe->paramByName(QStringLiteral("numero")).setAsInteger(r.numero.toLongLong());
+    existe->paramByName(QStringLiteral("material")).setAsInteger(item.material.toLongLong());
+    existe->open();
+    const bool achou = !existe->isEmpty();
+    existe->close();
+    if (achou)
+        throw ERecordChanged::changed();
+    throw ERecordChanged::deleted();
 }
 
 AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requisicao &r, const QString &usuario)
@@ -201,13 +221,18 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
                              {QStringLiteral("update /*PRG# 1482*/ VEXOR_MAT.ITEM_REQUISICAO "),
                               QStringLiteral("  set quantidade_aprovada = ITEM_REQUISICAO.quantidade_requisitada "),
                               QStringLiteral(" where ano_requisicao = :ano and numero_requisicao = :numero "),
-                              QStringLiteral("   and codigo_material = :material")});
+                              QStringLiteral("   and codigo_material = :material"),
+                              // As the quota check above counted it.
+                              QStringLiteral("   and quantidade_aprovada = 0 and quantidade_requisitada = :requisitada")});
     aprova->paramByName(QStringLiteral("ano")).setAsInteger(r.ano.toLongLong());
     aprova->paramByName(QStringLiteral("numero")).setAsInteger(r.numero.toLongLong());
     for (itens->first(); !itens->eof(); itens->next()) {
         aprova->paramByName(QStringLiteral("material"))
             .setAsInteger(itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value().toLongLong());
+        aprova->paramByName(QStringLiteral("requisitada")).setValue(itens->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).value());
         aprova->execSql();
+        if (aprova->rowsAffected() != 1)
+            throw ERecordChanged::changed();
     }
     itens->close();
 

@@ -29,6 +29,7 @@ public:
     struct Item {
         Value material, objetoCusto;
         bool controlaCota = false;
+        Value requisitada, aprovada; // as the approver read them: a change since refuses the write
     };
 
     // autoriza_requisicao = 1 for the user in the material's family and group.
@@ -38,8 +39,9 @@ public:
     // after the quota check, and the requisition marked approved.
     std::optional<Recusa> aprovaItem(const Requisicao &r, const Item &item, double quantidade, const QString &usuario);
     // Inside the caller's transaction: approved quantity back to 0; the
-    // requisition's authoriser stays.
-    void retiraAprovacao(const Requisicao &r, const Value &material);
+    // requisition's authoriser stays. Both throw ERecordChanged when the item is
+    // gone or no longer as read.
+    void retiraAprovacao(const Requisicao &r, const Item &item);
 
     // Inside the caller's transaction: every item still at 0 that the user
     // approves gets its requested quantity, when the quotas hold all of them
@@ -56,6 +58,7 @@ public:
 
 private:
     Query *consulta(const QString &nome, const QStringList &sql);
+    void gravaItem(const QString &nome, const Requisicao &r, const Item &item, const Value &quantidade);
     QString m_alias = QStringLiteral("Data_Base");
     ValidacaoEstoque *m_estoque;
 };

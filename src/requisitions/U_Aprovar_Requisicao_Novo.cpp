@@ -373,6 +373,8 @@ AprovacaoRequisicao::Item TF_Aprovar_Requisicao_Novo::itemAtual() const
     item.material = q->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value();
     item.objetoCusto = q->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     item.controlaCota = q->fieldByName(QStringLiteral("CONTROLA_COTA_CONSUMO")).asInteger() == 1;
+    item.requisitada = q->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).oldValue();
+    item.aprovada = q->fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).oldValue();
     return item;
 }
 
@@ -462,7 +464,7 @@ void TF_Aprovar_Requisicao_Novo::b_nao_aprovarClick()
     }
     {
         RecordTransaction transacao(*q->database());
-        Aprovacao->retiraAprovacao(requisicao(), q->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
+        Aprovacao->retiraAprovacao(requisicao(), itemAtual());
         transacao.commit();
     }
     recarrega();

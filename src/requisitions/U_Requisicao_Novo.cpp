@@ -720,7 +720,13 @@ void TF_Requisicao_Novo::sbAprovarClick()
         Dialogs::information(this, QStringLiteral("Requisição não pertence a este funcionário ou a seu(s) subordinado(s) !"));
         return;
     }
+    const QVariantList chave = {Q_Requisicao->fieldByName(QStringLiteral("ANO_REQUISICAO")).value(),
+                                Q_Requisicao->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).value()};
     TF_Aprovar_Requisicao_Novo::Executa(this, false, usuario);
+    // The approval stored the requisition's authoriser and situation: its row is read
+    // again, so the next save of the header compares with what is stored now.
+    localiza();
+    Q_Requisicao->locate(QStringLiteral("ANO_REQUISICAO;NUMERO_REQUISICAO"), chave);
 }
 
 void TF_Requisicao_Novo::sbConsultarClick()

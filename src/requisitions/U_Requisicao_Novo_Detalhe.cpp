@@ -890,6 +890,27 @@ bool TF_Requisicao_Novo_Detalhe::itemAprovado() const
     return std::nearbyint(Q_Item_Requisicao->fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).asFloat()) != 0;
 }
 
+TF_Requisicao_Novo_Detalhe::AprovacaoGravada TF_Requisicao_Novo_Detalhe::aprovacaoGravada()
+{
+    Query q;
+    q.setSql({QStringLiteral("SELECT /*PRG# 2055*/ I.QUANTIDADE_APROVADA, R.AUTORIZANTE"),
+              QStringLiteral("  FROM VEXOR_MAT.ITEM_REQUISICAO I"),
+              QStringLiteral("  JOIN VEXOR_MAT.REQUISICAO R ON R.ANO_REQUISICAO = I.ANO_REQUISICAO"),
+              QStringLiteral("                             AND R.NUMERO_REQUISICAO = I.NUMERO_REQUISICAO"),
+              QStringLiteral(" WHERE I.ANO_REQUISICAO = :ano AND I.NUMERO_REQUISICAO = :numero"),
+              QStringLiteral("   AND I.CODIGO_MATERIAL = :material")});
+    Query *itens = Q_Item_Requisicao;
+    q.paramByName(QStringLiteral("ano")).setValue(itens->fieldByName(QStringLiteral("ANO_REQUISICAO")).oldValue());
+    q.paramByName(QStringLiteral("numero")).setValue(itens->fieldByName(QStringLiteral("NUMERO_REQUISICAO")).oldValue());
+    q.paramByName(QStringLiteral("material")).setValue(itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).oldValue());
+    q.open();
+    if (q.isEmpty())
+        throw ERecordChanged::deleted();
+    // Rounded half to even, as the approved quantity always was.
+    return {std::nearbyint(q.fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).asFloat()) != 0,
+            q.fieldByName(QStringLiteral("AUTORIZANTE")).asString()};
+}
+
 Value TF_Requisicao_Novo_Detalhe::permissaoGrupo(const QString &coluna)
 {
     Query q;
@@ -1093,8 +1114,11 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton5Click()
         QWidget *g;
         ~Foco() { g->setFocus(); }
     } foco{DBGrid1};
-    if (itemAprovado()) {
-        const bool autorizante = campo(QStringLiteral("AUTORIZANTE")).asString().toUpper() == m_lista->usuario.toUpper();
+    // The stored item and requisition decide, not the copy this window read: an
+    // approval given since is not deleted by someone other than its authoriser.
+    const AprovacaoGravada gravada = aprovacaoGravada();
+    if (gravada.aprovado) {
+        const bool autorizante = gravada.autorizante.toUpper() == m_lista->usuario.toUpper();
         if (!autorizante) {
             if (m_lista->excluirRequisicao() != 0) {
                 itens->remove();

@@ -106,6 +106,11 @@ private:
     void mostraFuncionario();
     void abreFamiliaGrupo();
     bool itemAprovado() const;
+    struct AprovacaoGravada {
+        bool aprovado;
+        QString autorizante;
+    };
+    AprovacaoGravada aprovacaoGravada();
     Value permissaoGrupo(const QString &coluna);
     std::optional<QString> checaCota(double aprovada);
     void gravaItensJa();
