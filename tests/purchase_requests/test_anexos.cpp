@@ -270,6 +270,23 @@ TEST_F(Anexos, AChangeTheDatabaseRefusesIsReportedAndKeptAsTyped)
     EXPECT_FALSE(pagina->Q_Anexos->updatesPending());
 }
 
+// Another user's description or flag stored after the list was read is not written over.
+TEST_F(Anexos, AnotherUsersChangeIsNotWrittenOver)
+{
+    const qlonglong a = armazenado(QStringLiteral("cotação.pdf"), "c");
+    pagina->carrega(2026, 1);
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.solicitacao_compra_anexos set observacao = 'DO OUTRO',"
+                                                 " enviar_fornecedor = 0 where id_solicitacao_compra_anexos = %1")
+                                      .arg(a));
+    digitaDescricao(0, QStringLiteral("Minha descrição"));
+    EXPECT_THROW(pagina->gravaPendente(), ERecordChanged);
+    EXPECT_EQ(pagina->Q_Anexos->fieldByName(QStringLiteral("OBSERVACAO")).asString(), QStringLiteral("Minha descrição"));
+    EXPECT_EQ(valor(QStringLiteral("select observacao || '|' || enviar_fornecedor from vexor_mat.solicitacao_compra_anexos"
+                                   " where id_solicitacao_compra_anexos = %1")
+                        .arg(a)),
+              QStringLiteral("DO OUTRO|0"));
+}
+
 TEST_F(Anexos, DeletingAsksFirstAndWritesAtOnce)
 {
     // Nothing to delete: no question.

@@ -27,6 +27,8 @@ using Kind = Dialogs::Kind;
 namespace {
 
 const QString Alterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+const QString Conflito =
+    QStringLiteral("Registro alterado por outro usuário. Feche e abra o registro novamente para ver a alteração.");
 
 // The record window as a user meets it: opened by the hidden list, driven
 // through its named controls.
@@ -455,6 +457,64 @@ TEST_F(Detalhe, LeadTimeSetsTheDeliveryDate)
                   q().fieldByName(QStringLiteral("DATA")).asDateTime().date().addDays(10));
         EXPECT_FALSE(d->AdrockDBDateTimeEdit2->isEnabled());
     });
+}
+
+// ---- two users ----------------------------------------------------------------------------
+
+// Purchasing takes a waiting request over while its window is open: the window's
+// later save does not write the process, approver and remark back to what it read.
+TEST_F(Detalhe, PurchasingsWorkIsNotOverwrittenByALaterSave)
+{
+    qlonglong numero = 0;
+    cria(6002, 2, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
+        digita(d->DBEdit13, QStringLiteral("1"));
+        entrega(QDate::currentDate().addDays(1));
+        d->B_Grava->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    altera(int(numero), [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        TestDatabase::instance().exec(QStringLiteral("update vexor_mat.solicitacao_compra set ano_processo = 2026,"
+                                                     " numero_processo = 77, autorizante = 'COMPRADOR',"
+                                                     " uso_interno = 'EM COTAÇÃO' where numero_solicitacao = %1")
+                                          .arg(numero));
+        digita(d->DBEdit5, QStringLiteral("OUTRA MARCA"));
+        d->B_Grava->click();
+        EXPECT_EQ(erros, QStringList{Conflito});
+        erros.clear();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->DBEdit5->text(), QStringLiteral("OUTRA MARCA")) << "the user's values stay";
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+    });
+    EXPECT_EQ(daSolicitacao(QStringLiteral("numero_processo || ' ' || autorizante || ' ' || uso_interno || ' '"
+                                           " || coalesce(marca, '-')"),
+                            numero),
+              QStringLiteral("77 COMPRADOR EM COTAÇÃO -"));
+}
+
+// The approval a refused attempt computed does not ride along into the next save:
+// the request of a material that needs confirmation is stored waiting.
+TEST_F(Detalhe, ARefusedSaveLeavesNoApprovalBehind)
+{
+    qlonglong numero = 0;
+    cria(6001, 2, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
+        digita(d->DBEdit13, QStringLiteral("1"));
+        // No delivery date: refused after the approval was decided.
+        s->expectMessage(Kind::Warning,
+                         QStringLiteral("A data de solicitação (%1)\rnão pode ser maior do que a\rdata prevista para entrega ().")
+                             .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))),
+                         Dialogs::Ok);
+        d->B_Grava->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(q().fieldByName(QStringLiteral("APROVADO")).isNull()) << "the refused attempt left no approval";
+        digita(d->DBEdit2, QStringLiteral("6002"));
+        entrega(QDate::currentDate().addDays(1));
+        d->B_Grava->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(daSolicitacao(QStringLiteral("codigo_material || ' ' || aprovado || ' ' || coalesce(autorizante, '-')"), numero),
+              QStringLiteral("6002 P -"));
 }
 
 } // namespace

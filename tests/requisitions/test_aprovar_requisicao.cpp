@@ -339,6 +339,46 @@ TEST_F(Aprovacao, PeriodoDaCotaPorTipo)
     }
 }
 
+// The item changed or deleted by another user after this window read it is not
+// approved (nor withdrawn): the refusal says so and the requisition stays as it was.
+TEST_F(Aprovacao, ItemExcluidoOuAlteradoDepoisDaLeituraERecusado)
+{
+    insere({{1, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2}});
+    cota(10);
+    TF_Aprovar_Requisicao_Novo *w = abre(1);
+    linha(5001);
+    TestDatabase::instance().exec(
+        QStringLiteral("delete from vexor_mat.item_requisicao where numero_requisicao = 1 and codigo_material = 5001"));
+    w->b_aprovar->click();
+    EXPECT_EQ(erros, QStringList{QStringLiteral(
+                         "Registro excluído por outro usuário. Feche e abra a consulta novamente para ver a alteração.")});
+    erros.clear();
+    EXPECT_EQ(daRequisicao(1, QStringLiteral("autorizante")), QString()) << "nothing approved, nothing marked";
+    EXPECT_NE(daRequisicao(1, QStringLiteral("situacao")), QStringLiteral("A"));
+
+    // Approved meanwhile by another approver: "Não Aprovar" does not withdraw what it never saw.
+    w->AtivaQuery();
+    linha(5002);
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.item_requisicao set quantidade_aprovada = 2 where numero_requisicao = 1 and codigo_material = 5002"));
+    w->b_nao_aprovar->click();
+    EXPECT_EQ(erros, QStringList{QStringLiteral(
+                         "Registro alterado por outro usuário. Feche e abra o registro novamente para ver a alteração.")});
+    erros.clear();
+    EXPECT_EQ(item(1, 5002).toDouble(), 2);
+
+    // Its requested quantity raised meanwhile: not approved at the old figure either.
+    w->AtivaQuery();
+    linha(5002);
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.item_requisicao set quantidade_requisitada = 5,"
+                                                 " quantidade_aprovada = 0 where numero_requisicao = 1 and codigo_material = 5002"));
+    w->b_aprovar->click();
+    EXPECT_EQ(erros.size(), 1);
+    erros.clear();
+    EXPECT_EQ(item(1, 5002).toDouble(), 0);
+    EXPECT_EQ(daRequisicao(1, QStringLiteral("autorizante")), QString());
+}
+
 // Two approvers take the last of one quota at the same moment: the second
 // waits for the first to commit and is then refused.
 TEST_F(Aprovacao, DoisAprovadoresNaoEstouramACota)

@@ -7,6 +7,7 @@
 #include "TNumEdit.h"
 #include "U_Consulta_Estoque.h"
 #include "U_Preview.h"
+#include "U_Item_Requisicao_Novo2.h"
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 
@@ -309,11 +310,10 @@ TEST_F(DetalheRequisicao, EstoqueEImpressaoDoItemAtual)
     EXPECT_TRUE(texto.contains(QStringLiteral("FILTRO DE AR"))) << texto.toStdString();
 }
 
-TEST_F(DetalheRequisicao, AprovaEExcluiItensUmAUm)
+// Items that pass the item checks: an account of their groups, a cost object of the
+// user's, stock in their warehouse.
+void itensValidos()
 {
-    insere({{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2}});
-    // Items that pass the item checks: an account of their groups, a cost object of the
-    // user's, stock in their warehouse.
     TestDatabase::instance().exec(QStringLiteral(
         "update vexor_rh.funcionario set codigo_objeto_custo = 1 where codigo_funcionario = 10;"
         " insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa) values (300, 'MATERIAL DE MANUTENÇÃO', 1);"
@@ -324,6 +324,12 @@ TEST_F(DetalheRequisicao, AprovaEExcluiItensUmAUm)
         " insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo, operacao, especie,"
         " quantidade) values (5001, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10),"
         " (5002, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10)"));
+}
+
+TEST_F(DetalheRequisicao, AprovaEExcluiItensUmAUm)
+{
+    insere({{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2}});
+    itensValidos();
     abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
         ASSERT_EQ(d->Q_Item_Requisicao->recordCount(), 2);
         EXPECT_EQ(d->DBGrid1->footerText(1), QStringLiteral("Itens: 2"));
@@ -399,6 +405,74 @@ TEST_F(DetalheRequisicao, ItensAprovadosSoOAutorizanteOuQuemPodeExcluir)
         d->SpeedButton5->click(); // approved by someone else: deleted without a question
         EXPECT_EQ(doItem(900, 5001, QStringLiteral("count(*)")), QStringLiteral("0"));
     });
+}
+
+// ---- two users on the items -----------------------------------------------------------------
+
+// The requester saves an item another user approved after the window read it.
+TEST_F(DetalheRequisicao, GravarItemNaoApagaAprovacaoDeOutroUsuario)
+{
+    insere({{810, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 1}});
+    itensValidos();
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.grupo_usuario set autoriza_requisicao = 0"));
+    abre(810, [&](TF_Requisicao_Novo_Detalhe *d) {
+        selecionaItem(5001);
+        s->onModal(QStringLiteral("F_Item_Requisicao_Novo2"), [&](QDialog *w) {
+            auto *item = static_cast<TF_Item_Requisicao_Novo2 *>(w);
+            TestDatabase::instance().exec(QStringLiteral("update vexor_mat.item_requisicao set quantidade_aprovada = 4"
+                                                         " where numero_requisicao = 810"));
+            item->DBEdit2->setFocus();
+            item->DBEdit2->selectAll();
+            QTest::keyClicks(item->DBEdit2, QStringLiteral("3"));
+            item->DBEdit3->setFocus();
+            item->B_Grava->click();
+            EXPECT_EQ(erros, QStringList{Conflito});
+            erros.clear();
+            EXPECT_TRUE(item->isVisible()) << "the user's values stay in the window";
+            EXPECT_EQ(item->DBEdit2->text().toDouble(), 3);
+            s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+            item->B_Sair->click();
+        });
+        d->SpeedButton4->click();
+    });
+    EXPECT_EQ(doItem(810, 5001, QStringLiteral("quantidade_aprovada")), QStringLiteral("4.00000"));
+    EXPECT_EQ(doItem(810, 5001, QStringLiteral("quantidade_digitada")).toDouble(), 4);
+}
+
+// "&Aprovar" on a row read before the requester raised its quantity.
+TEST_F(DetalheRequisicao, AprovarNaoVoltaAQuantidadeAlteradaPorOutroUsuario)
+{
+    insere({{820, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 1}});
+    itensValidos();
+    abre(820, [&](TF_Requisicao_Novo_Detalhe *d) {
+        selecionaItem(5001);
+        TestDatabase::instance().exec(QStringLiteral("update vexor_mat.item_requisicao set quantidade_digitada = 9,"
+                                                     " quantidade_requisitada = 9 where numero_requisicao = 820"));
+        d->SpeedButton2->click(); // no "Item Aprovado!"
+        EXPECT_EQ(erros, QStringList{Conflito});
+        erros.clear();
+    });
+    EXPECT_EQ(doItem(820, 5001, QStringLiteral("quantidade_requisitada")).toDouble(), 9);
+    EXPECT_EQ(doItem(820, 5001, QStringLiteral("quantidade_aprovada")).toDouble(), 0);
+    EXPECT_EQ(daRequisicao(820, QStringLiteral("autorizante")), QString());
+}
+
+// An item approved by someone else after the window read it is not deleted by the requester.
+TEST_F(DetalheRequisicao, ItemAprovadoDepoisDaLeituraNaoEExcluidoPeloRequisitante)
+{
+    insere({{830, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 1}});
+    abre(830, [&](TF_Requisicao_Novo_Detalhe *d) {
+        selecionaItem(5001);
+        ASSERT_TRUE(d->SpeedButton5->isEnabled());
+        TestDatabase::instance().exec(QStringLiteral(
+            "update vexor_mat.item_requisicao set quantidade_aprovada = 4 where numero_requisicao = 830;"
+            " update vexor_mat.requisicao set autorizante = 'OUTRO', situacao = 'A' where numero_requisicao = 830"));
+        s->expectMessage(Kind::Error,
+                         QStringLiteral("Este material já foi aprovado, e só poderá ser excluído pelo seu autorizante !"),
+                         Dialogs::Ok);
+        d->SpeedButton5->click();
+    });
+    EXPECT_EQ(doItem(830, 5001, QStringLiteral("count(*)")), QStringLiteral("1"));
 }
 
 } // namespace
