@@ -1,15 +1,18 @@
-// The reliability run: concurrent editors (with the conflict check, then a control
-// run without it), the last units of a stock and the last of a quota taken by
+// The reliability run: concurrent editors of orders, of requisition items (requester
+// against approver) and of purchase requests (requester against purchasing), each with
+// the conflict guard and then a control run without it, the last units of a stock and the last of a quota taken by
 // concurrent requisition items (each with a control run without the row lock), and
 // killed sessions, against a database holding only the schema.
 //
 //     maint_stress all --host SOCK --port PORT --dbname DB [--sessions 20] [--edits 500]
 //                  [--control-edits 100] [--item-sessions 10] [--rounds 30] [--control-rounds 10] [--hold-ms 100]
 //                  [--saves 200] [--seed N] [--restart-cmd CMD]
-//     maint_stress editors|control|stock|stock-control|quota|quota-control|killed ...
+//     maint_stress editors|control|items|items-control|requests|requests-control|stock|stock-control|quota|
+//                  quota-control|killed ...
 //                  one part only (the fixture must be loaded)
 //
 // Prints its figures; exits non-zero when an invariant broke.
+#include "Concorrentes.h"
 #include "Editores.h"
 #include "Itens.h"
 #include "Sessao.h"
@@ -31,7 +34,7 @@ int main(int argc, char **argv)
         return i > 0 && i + 1 < args.size() ? args[i + 1] : padrao;
     };
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: maint_stress all|editors|control|stock|stock-control|quota|quota-control|killed --host H --port P --dbname D ...\n");
+        std::fprintf(stderr, "usage: maint_stress all|editors|control|items|items-control|requests|requests-control|stock|stock-control|quota|quota-control|killed --host H --port P --dbname D ...\n");
         return 2;
     }
     const QString verbo = args[1];
@@ -50,6 +53,9 @@ int main(int argc, char **argv)
     try {
         if (verbo == QLatin1String("editor"))
             return editor(s, opcao(QStringLiteral("--id")).toInt(), edicoes, args.contains(QStringLiteral("--no-check")));
+        if (verbo == QLatin1String("concurrent-editor"))
+            return editorConcorrente(s, args.contains(QStringLiteral("--requests")), opcao(QStringLiteral("--role")).toInt(),
+                                     opcao(QStringLiteral("--id")).toInt(), edicoes, args.contains(QStringLiteral("--no-check")));
         if (verbo == QLatin1String("item-session"))
             return sessaoItens(s, args.contains(QStringLiteral("--quota")), args.contains(QStringLiteral("--no-lock")),
                                seguraMs);
@@ -57,6 +63,7 @@ int main(int argc, char **argv)
             PGconn *c = conecta(s);
             executa(c, sqlFixture());
             executa(c, sqlFixtureItens());
+            executa(c, sqlFixtureConcorrentes());
             PQfinish(c);
         }
         int falhas = 0;
@@ -66,6 +73,13 @@ int main(int argc, char **argv)
             falhas += editores(s, app.applicationFilePath(), sessoes, controle, true);
         const QString programa = app.applicationFilePath();
         const bool todos = verbo == QLatin1String("all");
+        for (const bool solicitacoes : {false, true}) {
+            const QString nome = solicitacoes ? QStringLiteral("requests") : QStringLiteral("items");
+            if (todos || verbo == nome)
+                falhas += concorrentes(s, programa, solicitacoes, sessoes, edicoes / 5, false);
+            if (todos || verbo == nome + QStringLiteral("-control"))
+                falhas += concorrentes(s, programa, solicitacoes, sessoes, controle, true);
+        }
         if (todos || verbo == QLatin1String("stock"))
             falhas += corrida(s, programa, false, sessoesItens, rodadas, false, seguraMs, semente);
         if (todos || verbo == QLatin1String("stock-control"))
