@@ -311,19 +311,20 @@ TEST_F(DetalheRequisicao, EstoqueEImpressaoDoItemAtual)
 }
 
 // Items that pass the item checks: an account of their groups, a cost object of the
-// user's, stock in their warehouse.
+// user's, stock in their warehouse. Tests of the suite share its database: once is enough.
 void itensValidos()
 {
     TestDatabase::instance().exec(QStringLiteral(
         "update vexor_rh.funcionario set codigo_objeto_custo = 1 where codigo_funcionario = 10;"
-        " insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa) values (300, 'MATERIAL DE MANUTENÇÃO', 1);"
+        " insert into vexor_ger.empenho (codigo_empenho, descricao, codigo_empresa) values (300, 'MATERIAL DE MANUTENÇÃO', 1)"
+        " on conflict do nothing;"
         " update vexor_mat.grupo set codigo_empenho = 300;"
         " update vexor_mat.item_requisicao set codigo_empenho = 300;"
-        " insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (5001, 1), (5002, 1);"
+        " insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (5001, 1), (5002, 1) on conflict do nothing;"
         " insert into vexor_mat.especie (codigo_especie, descricao) values ('NFE', 'NOTA DE ENTRADA') on conflict do nothing;"
         " insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo, operacao, especie,"
-        " quantidade) values (5001, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10),"
-        " (5002, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10)"));
+        " quantidade) select m, 1, localtimestamp(0) - interval '5 days', 'E', 'NFE', 10 from unnest(array[5001, 5002]) m"
+        " where not exists (select 1 from vexor_mat.conta_corrente_estoque c where c.codigo_material = m)"));
 }
 
 TEST_F(DetalheRequisicao, AprovaEExcluiItensUmAUm)
