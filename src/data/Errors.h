@@ -30,17 +30,6 @@ private:
 class ERecordChanged : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
-    static ERecordChanged changed(QString detail = {})
-    {
-        return ERecordChanged(QStringLiteral("Registro alterado por outro usuário. Feche e abra o registro novamente "
-                                             "para ver a alteração."),
-                              std::move(detail));
-    }
-    static ERecordChanged deleted()
-    {
-        return ERecordChanged(QStringLiteral("Registro excluído por outro usuário. Feche e abra a consulta novamente "
-                                             "para ver a alteração."));
-    }
 };
 
 // The silent exception: a refusal already showed its message; nothing else is shown.

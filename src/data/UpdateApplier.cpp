@@ -1,4 +1,5 @@
 #include "UpdateApplier.h"
+#include "Conflito.h"
 #include "Database.h"
 #include "UpdateSQL.h"
 
@@ -210,7 +211,7 @@ void UpdateApplier::refuse(RowOp op, int overlay)
                                   QStringLiteral("verificação"));
     const ResultPtr r = m_db.exec(s.parsed.sql, bind(s, overlay));
     if (PQntuples(r.get()) == 0)
-        throw ERecordChanged::deleted();
+        throw registroExcluido();
     QStringList detail;
     for (size_t i = 0; i < m_guards.size(); ++i) {
         const Guard &g = m_guards[i];
@@ -219,7 +220,7 @@ void UpdateApplier::refuse(RowOp op, int overlay)
         if (!pgtypes::equal(read, stored))
             detail << QStringLiteral("%1: lido '%2', gravado '%3'").arg(g.column, read.toString(), stored.toString());
     }
-    throw ERecordChanged::changed(detail.join(u'\n'));
+    throw registroAlterado(detail.join(u'\n'));
 }
 
 UpdateApplier::Refresh UpdateApplier::refresh(const Statement &s, const PGresult *r, int overlay) const
@@ -284,11 +285,11 @@ void checkStoredRow(Database &db, const QString &table, const QList<QPair<QStrin
                                     .arg(columns.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND "))),
                                 params);
     if (PQntuples(r.get()) == 0)
-        throw ERecordChanged::deleted();
+        throw registroExcluido();
     for (int j = 0; j < read.size(); ++j) {
         const Value stored = cellOf(r.get(), j);
         if (!pgtypes::equal(read[j].second, stored))
-            throw ERecordChanged::changed(QStringLiteral("%1: lido '%2', gravado '%3'")
+            throw registroAlterado(QStringLiteral("%1: lido '%2', gravado '%3'")
                                               .arg(read[j].first, read[j].second.toString(), stored.toString()));
     }
 }

@@ -1,6 +1,7 @@
 #include "AprovacaoRequisicao.h"
 
 #include "Database.h"
+#include "Conflito.h"
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Query.h"
@@ -128,8 +129,8 @@ void AprovacaoRequisicao::gravaItem(const QString &nome, const Requisicao &r, co
     const bool achou = !existe->isEmpty();
     existe->close();
     if (achou)
-        throw ERecordChanged::changed();
-    throw ERecordChanged::deleted();
+        throw registroAlterado();
+    throw registroExcluido();
 }
 
 AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requisicao &r, const QString &usuario)
@@ -232,7 +233,7 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
         aprova->paramByName(QStringLiteral("requisitada")).setValue(itens->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).value());
         aprova->execSql();
         if (aprova->rowsAffected() != 1)
-            throw ERecordChanged::changed();
+            throw registroAlterado();
     }
     itens->close();
 

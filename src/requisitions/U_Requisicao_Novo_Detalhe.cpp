@@ -7,6 +7,7 @@
 #include "DBGrid.h"
 #include "DataLink.h"
 #include "Dialogs.h"
+#include "Conflito.h"
 #include "Errors.h"
 #include "Guard.h"
 #include "Query.h"
@@ -905,7 +906,7 @@ TF_Requisicao_Novo_Detalhe::AprovacaoGravada TF_Requisicao_Novo_Detalhe::aprovac
     q.paramByName(QStringLiteral("material")).setValue(itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).oldValue());
     q.open();
     if (q.isEmpty())
-        throw ERecordChanged::deleted();
+        throw registroExcluido();
     // Rounded half to even, as the approved quantity always was.
     return {std::nearbyint(q.fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).asFloat()) != 0,
             q.fieldByName(QStringLiteral("AUTORIZANTE")).asString()};
