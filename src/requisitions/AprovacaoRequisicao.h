@@ -27,7 +27,7 @@ public:
         int mes = 1;
     };
     struct Item {
-        Value material, objetoCusto;
+        Value material, objetoCusto, almoxarifado;
         bool controlaCota = false;
     };
 
@@ -35,7 +35,8 @@ public:
     bool aprovador(const Value &grupo, const Value &familia, const QString &usuario);
 
     // Inside the caller's transaction: the approved quantity of the item,
-    // after the quota check, and the requisition marked approved.
+    // after the checks (not above the requested quantity, within the quota),
+    // and the requisition marked approved.
     std::optional<Recusa> aprovaItem(const Requisicao &r, const Item &item, double quantidade, const QString &usuario);
     // Inside the caller's transaction: approved quantity back to 0; the
     // requisition's authoriser stays.
