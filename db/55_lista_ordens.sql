@@ -12,7 +12,7 @@ CREATE TABLE vexor_man.ordem_servico_mao_obra_resumo (
 -- Recomputes the summary of the given orders from their labour rows (an order without
 -- labour has no summary row).
 CREATE OR REPLACE FUNCTION vexor_man.atualiza_resumo_mao_obra(p_ordens integer[]) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   DELETE FROM vexor_man.ordem_servico_mao_obra_resumo r
    WHERE r.sequencial_ordem_servico IN (SELECT unnest(p_ordens));
   INSERT INTO vexor_man.ordem_servico_mao_obra_resumo (sequencial_ordem_servico, mao_obra, tempo_estimado)
