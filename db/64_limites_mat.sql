@@ -9,7 +9,9 @@
 --   VX003  an approved quantity above the requested one.
 -- They read kept balances only (saldo_estoque_mes, requisicao_reservado,
 -- consumo_objeto_custo_mes) and run only for rows whose reservation grew or
--- moved.
+-- moved. The administrator's sessions (superuser: loads, repairs, test data)
+-- are not checked; a superuser can switch any trigger off anyway. Every suite
+-- user is.
 --
 -- Lock order: every path that checks stock or quota and writes what the check
 -- guards locks through vexor_mat.trava_estoque_cota: the stock rows first, then
@@ -226,9 +228,18 @@ begin
 end
 $$;
 
+-- The session logged in as a superuser.
+create or replace function vexor_mat.sessao_administrador() returns boolean
+language sql stable set search_path = pg_catalog, pg_temp as $$
+  select coalesce((select r.rolsuper from pg_roles r where r.rolname = session_user), false)
+$$;
+
 create or replace function vexor_mat.tg_item_requisicao_limites() returns trigger
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 begin
+  if vexor_mat.sessao_administrador() then
+    return null;
+  end if;
   perform vexor_mat.verifica_item_requisicao(new.ano_requisicao, new.numero_requisicao, new.codigo_material,
                                              true, true);
   return null;
@@ -241,6 +252,9 @@ declare
   v_reaberta boolean := (coalesce(new.atendida, 0) = 0 and new.data_cancelamento is null)
                         and not (coalesce(old.atendida, 0) = 0 and old.data_cancelamento is null);
 begin
+  if vexor_mat.sessao_administrador() then
+    return null;
+  end if;
   -- All the items at once, in the one order, before any of them is checked.
   perform vexor_mat.trava_requisicao(new.ano_requisicao, new.numero_requisicao);
   perform vexor_mat.verifica_item_requisicao(i.ano_requisicao, i.numero_requisicao, i.codigo_material,

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "FieldFormat.h"
 #include "Query.h"
 #include "ValidacaoEstoque.h"
 
@@ -27,8 +28,9 @@ QString cotaAtingidaMaterial(const Value &material)
 
 QString quantidadeAcimaDaRequisitada(double aprovada, double requisitada)
 {
-    return QStringLiteral("Operação não permitida. A quantidade aprovada (") + QString::number(aprovada, 'f', 5)
-           + QStringLiteral(") é maior que a quantidade requisitada (") + QString::number(requisitada, 'f', 5)
+    const QString f = QStringLiteral(",0.00000");
+    return QStringLiteral("Operação não permitida. A quantidade aprovada (") + fieldformat::formatNumber(aprovada, f)
+           + QStringLiteral(") é maior que a quantidade requisitada (") + fieldformat::formatNumber(requisitada, f)
            + QStringLiteral(") ! Aprove no máximo a quantidade requisitada.");
 }
 

@@ -27,8 +27,9 @@ public:
         int mes = 1;
     };
     struct Item {
-        Value material, objetoCusto, almoxarifado;
+        Value material, objetoCusto;
         bool controlaCota = false;
+        Value almoxarifado;
     };
 
     // autoriza_requisicao = 1 for the user in the material's family and group.
