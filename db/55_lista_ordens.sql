@@ -12,7 +12,7 @@ CREATE TABLE vexor_man.ordem_servico_mao_obra_resumo (
 -- Recomputes the summary of the given orders from their labour rows (an order without
 -- labour has no summary row).
 CREATE OR REPLACE FUNCTION vexor_man.atualiza_resumo_mao_obra(p_ordens integer[]) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   DELETE FROM vexor_man.ordem_servico_mao_obra_resumo r
    WHERE r.sequencial_ordem_servico IN (SELECT unnest(p_ordens));
   INSERT INTO vexor_man.ordem_servico_mao_obra_resumo (sequencial_ordem_servico, mao_obra, tempo_estimado)
@@ -212,17 +212,21 @@ $$;
 
 -- Statement trigger of a table the list rows depend on. TG_ARGV[0] is the query giving
 -- the orders whose rows the changed rows touch, with %1$s standing for the transition
--- table (new rows, old rows or both).
+-- table (new rows, old rows or both). TG_ARGV[1], when given, is the query of an UPDATE:
+-- the orders of the rows whose shown columns changed (novas joined with velhas), so an
+-- update of another module's row that changes nothing the list shows touches no list row.
 CREATE OR REPLACE FUNCTION vexor_man.lista_ordens_trg() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_ordens integer[];
   v_velhas integer[];
 BEGIN
-  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+  IF TG_OP = 'UPDATE' AND TG_NARGS > 1 THEN
+    EXECUTE TG_ARGV[1] INTO v_ordens;
+  ELSIF TG_OP IN ('INSERT', 'UPDATE') THEN
     EXECUTE format(TG_ARGV[0], 'novas') INTO v_ordens;
   END IF;
-  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+  IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND TG_NARGS = 1) THEN
     EXECUTE format(TG_ARGV[0], 'velhas') INTO v_velhas;
     v_ordens := ARRAY(SELECT DISTINCT unnest(coalesce(v_ordens, '{}') || coalesce(v_velhas, '{}')));
   END IF;
@@ -236,48 +240,63 @@ DECLARE
   -- table, events, orders touched by the rows of transition table %1$s
   d text[];
   e text;
+  -- table, events, orders touched by the rows of transition table %1$s, and for the
+  -- tables whose rows the list only names: the orders of rows whose shown columns changed
   defs text[][] := ARRAY[
     ['vexor_man.ordem_servico', 'INSERT UPDATE',
-     'SELECT array_agg(t.sequencial_ordem_servico) FROM %1$s t'],
+     'SELECT array_agg(t.sequencial_ordem_servico) FROM %1$s t', ''],
     ['vexor_man.ordem_servico_mao_obra_resumo', 'INSERT UPDATE DELETE',
-     'SELECT array_agg(t.sequencial_ordem_servico) FROM %1$s t'],
+     'SELECT array_agg(t.sequencial_ordem_servico) FROM %1$s t', ''],
     ['vexor_man.preventiva_os', 'INSERT UPDATE DELETE',
-     'SELECT array_agg(DISTINCT t.sequencial_ordem_servico) FROM %1$s t'],
+     'SELECT array_agg(DISTINCT t.sequencial_ordem_servico) FROM %1$s t', ''],
     ['vexor_man.preventiva_equipamento', 'UPDATE DELETE',
-     'SELECT array_agg(DISTINCT p.sequencial_ordem_servico) FROM vexor_man.preventiva_os p JOIN %1$s t ON t.sequencial_preventiva_equipame = p.sequencial_preventiva_equipame'],
+     'SELECT array_agg(DISTINCT p.sequencial_ordem_servico) FROM vexor_man.preventiva_os p JOIN %1$s t ON t.sequencial_preventiva_equipame = p.sequencial_preventiva_equipame',
+     'SELECT array_agg(DISTINCT p.sequencial_ordem_servico) FROM vexor_man.preventiva_os p JOIN (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_preventiva_equipame = n.sequencial_preventiva_equipame WHERE (n.alerta) IS DISTINCT FROM (v.alerta)) t ON t.sequencial_preventiva_equipame = p.sequencial_preventiva_equipame'],
     ['vexor_mat.parametro_materiais', 'INSERT UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_empresa IN (SELECT t.codigo_empresa FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_empresa IN (SELECT t.codigo_empresa FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_empresa IN (SELECT t.codigo_empresa FROM (SELECT n.* FROM novas n JOIN velhas v ON v.codigo_empresa = n.codigo_empresa WHERE (n.tp_mov_os_manut_industrial) IS DISTINCT FROM (v.tp_mov_os_manut_industrial)) t)'],
     ['vexor_fis.empresa', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_empresa IN (SELECT t.codigo_empresa FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_empresa IN (SELECT t.codigo_empresa FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_empresa IN (SELECT t.codigo_empresa FROM (SELECT n.* FROM novas n JOIN velhas v ON v.codigo_empresa = n.codigo_empresa WHERE (n.razao_social) IS DISTINCT FROM (v.razao_social)) t)'],
     ['vexor_ger.objeto_custo', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_objeto_custo IN (SELECT t.codigo_objeto_custo FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_objeto_custo IN (SELECT t.codigo_objeto_custo FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_objeto_custo IN (SELECT t.codigo_objeto_custo FROM (SELECT n.* FROM novas n JOIN velhas v ON v.codigo_objeto_custo = n.codigo_objeto_custo WHERE (n.descricao) IS DISTINCT FROM (v.descricao)) t)'],
     ['vexor_man.providencia_os', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_providencia IN (SELECT t.sequencial_providencia FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_providencia IN (SELECT t.sequencial_providencia FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_providencia IN (SELECT t.sequencial_providencia FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_providencia = n.sequencial_providencia WHERE (n.codigo_providencia, n.descricao) IS DISTINCT FROM (v.codigo_providencia, v.descricao)) t)'],
     ['vexor_man.seguranca_os', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_seguranca IN (SELECT t.sequencial_seguranca FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_seguranca IN (SELECT t.sequencial_seguranca FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_seguranca IN (SELECT t.sequencial_seguranca FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_seguranca = n.sequencial_seguranca WHERE (n.codigo_seguranca, n.descricao) IS DISTINCT FROM (v.codigo_seguranca, v.descricao)) t)'],
     ['vexor_man.risco_servico_os', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_risco IN (SELECT t.sequencial_risco FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_risco IN (SELECT t.sequencial_risco FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_risco IN (SELECT t.sequencial_risco FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_risco = n.sequencial_risco WHERE (n.codigo_risco, n.descricao) IS DISTINCT FROM (v.codigo_risco, v.descricao)) t)'],
     ['vexor_man.prioridade_servico_os', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_prioridade IN (SELECT t.sequencial_prioridade FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_prioridade IN (SELECT t.sequencial_prioridade FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_prioridade IN (SELECT t.sequencial_prioridade FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_prioridade = n.sequencial_prioridade WHERE (n.codigo_prioridade, n.descricao) IS DISTINCT FROM (v.codigo_prioridade, v.descricao)) t)'],
     ['vexor_man.procedimento_padrao', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_procedimento_padrao IN (SELECT t.sequencial_procedimento_padrao FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_procedimento_padrao IN (SELECT t.sequencial_procedimento_padrao FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_procedimento_padrao IN (SELECT t.sequencial_procedimento_padrao FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_procedimento_padrao = n.sequencial_procedimento_padrao WHERE (n.codigo_procedimento_padrao, n.descricao, n.tempo_execucao_padrao) IS DISTINCT FROM (v.codigo_procedimento_padrao, v.descricao, v.tempo_execucao_padrao)) t)'],
     ['vexor_man.tipo_manutencao_os', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_tipo_manutencao IN (SELECT t.sequencial_tipo_manutencao FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_tipo_manutencao IN (SELECT t.sequencial_tipo_manutencao FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_tipo_manutencao IN (SELECT t.sequencial_tipo_manutencao FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_tipo_manutencao = n.sequencial_tipo_manutencao WHERE (n.codigo_tipo_manutencao, n.descricao) IS DISTINCT FROM (v.codigo_tipo_manutencao, v.descricao)) t)'],
     ['vexor_man.objeto_industria', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_objeto_industria IN (SELECT t.sequencial_objeto_industria FROM %1$s t)'],
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_objeto_industria IN (SELECT t.sequencial_objeto_industria FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.sequencial_objeto_industria IN (SELECT t.sequencial_objeto_industria FROM (SELECT n.* FROM novas n JOIN velhas v ON v.sequencial_objeto_industria = n.sequencial_objeto_industria WHERE (n.numero_tag, n.descricao) IS DISTINCT FROM (v.numero_tag, v.descricao)) t)'],
     ['vexor_rh.funcionario', 'UPDATE DELETE',
-     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_funcionario IN (SELECT t.codigo_funcionario FROM %1$s t) OR o.codigo_responsavel_manutencao IN (SELECT t.codigo_funcionario FROM %1$s t) OR o.codigo_responsavel2_manutencao IN (SELECT t.codigo_funcionario FROM %1$s t)']
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_funcionario IN (SELECT t.codigo_funcionario FROM %1$s t) OR o.codigo_responsavel_manutencao IN (SELECT t.codigo_funcionario FROM %1$s t) OR o.codigo_responsavel2_manutencao IN (SELECT t.codigo_funcionario FROM %1$s t)',
+     'SELECT array_agg(o.sequencial_ordem_servico) FROM vexor_man.ordem_servico o WHERE o.codigo_funcionario IN (SELECT t.codigo_funcionario FROM (SELECT n.* FROM novas n JOIN velhas v ON v.codigo_funcionario = n.codigo_funcionario WHERE (n.username, n.nome) IS DISTINCT FROM (v.username, v.nome)) t) OR o.codigo_responsavel_manutencao IN (SELECT t.codigo_funcionario FROM (SELECT n.* FROM novas n JOIN velhas v ON v.codigo_funcionario = n.codigo_funcionario WHERE (n.username, n.nome) IS DISTINCT FROM (v.username, v.nome)) t) OR o.codigo_responsavel2_manutencao IN (SELECT t.codigo_funcionario FROM (SELECT n.* FROM novas n JOIN velhas v ON v.codigo_funcionario = n.codigo_funcionario WHERE (n.username, n.nome) IS DISTINCT FROM (v.username, v.nome)) t)']
   ];
 BEGIN
   FOREACH d SLICE 1 IN ARRAY defs LOOP
     FOREACH e IN ARRAY string_to_array(d[2], ' ') LOOP
       EXECUTE format('CREATE TRIGGER lista_ordens_%s AFTER %s ON %s REFERENCING %s FOR EACH STATEMENT '
-                     'EXECUTE FUNCTION vexor_man.lista_ordens_trg(%L)',
+                     'EXECUTE FUNCTION vexor_man.lista_ordens_trg(%s)',
                      lower(e), e, d[1],
                      CASE e WHEN 'INSERT' THEN 'NEW TABLE AS novas'
                             WHEN 'UPDATE' THEN 'NEW TABLE AS novas OLD TABLE AS velhas'
                             ELSE 'OLD TABLE AS velhas' END,
-                     d[3]);
+                     CASE WHEN e = 'UPDATE' AND d[4] <> '' THEN format('%L, %L', d[3], d[4])
+                          ELSE quote_literal(d[3]) END);
     END LOOP;
   END LOOP;
 END

@@ -1,5 +1,7 @@
 #include "Sessao.h"
 
+#include <cstdio>
+
 #include "Database.h"
 #include "U_Erro.h"
 
@@ -39,6 +41,20 @@ QString valor(PGconn *c, const QString &sql)
 void executa(PGconn *c, const QString &sql)
 {
     valor(c, sql);
+}
+
+int figurasDivergentes(const Servidor &s)
+{
+    PGconn *c = conecta(s);
+    const int n = valor(c, QStringLiteral("select count(*) from vexor.figuras_divergentes()")).toInt();
+    if (n > 0)
+        std::printf("kept figures differing from their definitions: %d (%s)\n", n,
+                    valor(c, QStringLiteral("select string_agg(figura || ' ' || chave, '; ') from "
+                                            "(select * from vexor.figuras_divergentes() limit 5) d"))
+                        .toUtf8()
+                        .constData());
+    PQfinish(c);
+    return n;
 }
 
 PGconn *conecta(const Servidor &s)

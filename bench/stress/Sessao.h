@@ -28,6 +28,9 @@ PGconn *conecta(const Servidor &s);
 // First value of the first row ("" for none); throws std::runtime_error on a server error.
 QString valor(PGconn *c, const QString &sql);
 void executa(PGconn *c, const QString &sql);
+// Kept figures (reservations, balances, average costs, list rows) that differ
+// from their definitions, printed; their count.
+int figurasDivergentes(const Servidor &s);
 
 // Registers, equipment and orders of both runs (the database holds only the schema).
 QString sqlFixture();

@@ -45,17 +45,21 @@ std::string antesDeEnviar(const char *sql)
         g_travou = false;
         return {};
     }
-    const bool trava = std::strstr(sql, "FOR UPDATE")
-                       && (std::strstr(sql, "FROM vexor_mat.estoque e") || std::strstr(sql, "FROM vexor_mat.cota_consumo c"));
-    if (!trava)
+    // The stock and quota rows are locked by one server routine, in its one order.
+    const char *rotina = nullptr;
+    for (const char *r : {"vexor_mat.trava_estoque_cota(", "vexor_mat.trava_requisicao("})
+        if (std::strstr(sql, r))
+            rotina = r;
+    if (!rotina)
         return {};
     g_travou = true;
     ++g_vistas;
     if (!g_desligadas)
         return {};
     ++g_desligadasContagem;
+    // The same one row from the same parameters, without the locks.
     std::string s(sql);
-    s.erase(s.rfind("FOR UPDATE"), std::strlen("FOR UPDATE"));
+    s.replace(s.find(rotina), std::strlen(rotina), "num_nulls(");
     return s;
 }
 } // namespace

@@ -67,10 +67,14 @@ int main(int argc, char **argv)
             PQfinish(c);
         }
         int falhas = 0;
+        // After each phase every kept figure still equals its definition.
+        auto fase = [&](int f) {
+            falhas += f + figurasDivergentes(s);
+        };
         if (verbo == QLatin1String("all") || verbo == QLatin1String("editors"))
-            falhas += editores(s, app.applicationFilePath(), sessoes, edicoes, false);
+            fase(editores(s, app.applicationFilePath(), sessoes, edicoes, false));
         if (verbo == QLatin1String("all") || verbo == QLatin1String("control"))
-            falhas += editores(s, app.applicationFilePath(), sessoes, controle, true);
+            fase(editores(s, app.applicationFilePath(), sessoes, controle, true));
         const QString programa = app.applicationFilePath();
         const bool todos = verbo == QLatin1String("all");
         for (const bool solicitacoes : {false, true}) {
@@ -81,15 +85,15 @@ int main(int argc, char **argv)
                 falhas += concorrentes(s, programa, solicitacoes, sessoes, controle, true);
         }
         if (todos || verbo == QLatin1String("stock"))
-            falhas += corrida(s, programa, false, sessoesItens, rodadas, false, seguraMs, semente);
+            fase(corrida(s, programa, false, sessoesItens, rodadas, false, seguraMs, semente));
         if (todos || verbo == QLatin1String("stock-control"))
-            falhas += corrida(s, programa, false, sessoesItens, rodadasControle, true, seguraMs, semente);
+            fase(corrida(s, programa, false, sessoesItens, rodadasControle, true, seguraMs, semente));
         if (todos || verbo == QLatin1String("quota"))
-            falhas += corrida(s, programa, true, sessoesItens, rodadas, false, seguraMs, semente);
+            fase(corrida(s, programa, true, sessoesItens, rodadas, false, seguraMs, semente));
         if (todos || verbo == QLatin1String("quota-control"))
-            falhas += corrida(s, programa, true, sessoesItens, rodadasControle, true, seguraMs, semente);
+            fase(corrida(s, programa, true, sessoesItens, rodadasControle, true, seguraMs, semente));
         if (verbo == QLatin1String("all") || verbo == QLatin1String("killed"))
-            falhas += quedas(s, salvamentos, semente);
+            fase(quedas(s, salvamentos, semente));
         std::printf("stress: %s\n", falhas ? "FAILED" : "all invariants held");
         return falhas ? 1 : 0;
     } catch (const std::exception &e) {

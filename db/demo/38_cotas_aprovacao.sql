@@ -2,8 +2,8 @@
 -- of some groups and not others, and for one material of a quota-controlled
 -- family per period type (M, B, T, S, A) a quota of this year with
 -- consumption in the current period, an approved requisition still holding
--- stock, and an open requisition waiting for approval in which one item asks
--- more than the quota has left and two items belong to groups that only some
+-- stock, and an open requisition waiting for approval in which one item takes
+-- all the quota has left and two items belong to groups that only some
 -- approvers may approve.
 
 set client_min_messages = warning;
@@ -28,6 +28,7 @@ declare
   v_reserva   bigint;
   v_aprovacao bigint;
   v_inicio    timestamp;
+  v_pedido    numeric;
   m           record;
   i           int := 0;
 begin
@@ -57,7 +58,7 @@ begin
      'MSOUZA', 'SUPERVISOR', null, 'A', 'Aprovada, aguardando retirada no almoxarifado', 1, v_empresa, 0, 'A',
      date_trunc('day', localtimestamp(0)) + interval '7 hours', 'MSOUZA'),
     (v_ano, v_aprovacao, nextval('vexor_mat.sq_id_requisicao'), date_trunc('day', localtimestamp(0)) + interval '8 hours',
-     'PLANEJADOR', null, null, 'A', 'Aguardando aprovação: uma cota estourada e grupos de aprovadores diferentes',
+     'PLANEJADOR', null, null, 'A', 'Aguardando aprovação: uma cota esgotada e grupos de aprovadores diferentes',
      1, v_empresa, 0, null, date_trunc('day', localtimestamp(0)) + interval '8 hours', 'PLANEJADOR');
 
   -- One stocked, unblocked material of a quota-controlled family per period type.
@@ -99,6 +100,14 @@ begin
                                                   valor_unitario, codigo_objeto_custo, usuario)
     values (m.codigo_material, v_almox, v_inicio, 'S', 'REQ', 1, v_ano, v_consumo, 12, 0, v_oc, 'ALMOXARIFE');
 
+    -- Other demo requisitions may already use this quota: it is raised so that
+    -- 8 are held below and 10 are left.
+    update vexor_mat.cota_consumo c
+       set quantidade = f.consumido + f.requisitado + 18
+      from vexor_mat.figuras_cota_periodo(v_empresa, v_oc, m.codigo_material, localtimestamp(0)) f
+     where c.codigo_empresa = v_empresa and c.codigo_objeto_custo = v_oc and c.codigo_material = m.codigo_material
+       and c.ano = v_ano and f.cota - f.consumido - f.requisitado < 18;
+
     -- Approved and not withdrawn yet: held against the quota.
     insert into vexor_mat.item_requisicao
       (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado, codigo_objeto_custo,
@@ -106,12 +115,18 @@ begin
     values (v_ano, v_reserva, m.codigo_material, v_almox, v_oc, 8, m.codigo_unidade_medida, 8, 8);
     -- The item's reservation is written by the server's trigger.
 
-    -- Waiting for approval: 5 fits what is left; the quarterly one asks 15 of 10.
-    insert into vexor_mat.item_requisicao
-      (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado, codigo_objeto_custo,
-       quantidade_digitada, codigo_unidade_digitada, quantidade_requisitada, quantidade_aprovada)
-    values (v_ano, v_aprovacao, m.codigo_material, v_almox, v_oc, case m.tipo when 'T' then 15 else 5 end,
-            m.codigo_unidade_medida, case m.tipo when 'T' then 15 else 5 end, 0);
+    -- Waiting for approval: 5 fits what is left; the quarterly one takes all
+    -- that is left of its period (the server refuses any requisition that
+    -- would take more, and other demo requisitions use these quotas too).
+    select least(case m.tipo when 'T' then 10 else 5 end, f.cota - f.consumido - f.requisitado)
+      into v_pedido
+      from vexor_mat.figuras_cota_periodo(v_empresa, v_oc, m.codigo_material, localtimestamp(0)) f;
+    if v_pedido > 0 then
+      insert into vexor_mat.item_requisicao
+        (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado, codigo_objeto_custo,
+         quantidade_digitada, codigo_unidade_digitada, quantidade_requisitada, quantidade_aprovada)
+      values (v_ano, v_aprovacao, m.codigo_material, v_almox, v_oc, v_pedido, m.codigo_unidade_medida, v_pedido, 0);
+    end if;
   end loop;
 
   -- Two items of groups without quota control, one that only some approvers

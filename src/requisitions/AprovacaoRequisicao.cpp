@@ -4,6 +4,7 @@
 #include "Conflito.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "FieldFormat.h"
 #include "Query.h"
 #include "ValidacaoEstoque.h"
 
@@ -24,6 +25,14 @@ QString cotaAtingidaMaterial(const Value &material)
 {
     return QStringLiteral("Atenção! O material (") + material.toString()
            + QStringLiteral(") atingiu a cota de consumo para o Objeto de Custo informado! ");
+}
+
+QString quantidadeAcimaDaRequisitada(double aprovada, double requisitada)
+{
+    const QString f = QStringLiteral(",0.00000");
+    return QStringLiteral("Operação não permitida. A quantidade aprovada (") + fieldformat::formatNumber(aprovada, f)
+           + QStringLiteral(") é maior que a quantidade requisitada (") + fieldformat::formatNumber(requisitada, f)
+           + QStringLiteral(") ! Aprove no máximo a quantidade requisitada.");
 }
 
 void exigeTransacao(const QString &alias)
@@ -76,10 +85,28 @@ std::optional<Recusa> AprovacaoRequisicao::aprovaItem(const Requisicao &r, const
                                                       const QString &usuario)
 {
     exigeTransacao(m_alias);
+    // Stock row, then quota row: the one order of every path.
+    m_estoque->trava(item.material, item.almoxarifado, item.controlaCota ? r.empresa : Value(), item.objetoCusto,
+                     r.ano.toInt());
+    Query *pedida = consulta(QStringLiteral("Q_Quantidade_Requisitada"),
+                             {QStringLiteral("SELECT /*PRG# 1482*/ quantidade_requisitada FROM VEXOR_MAT.ITEM_REQUISICAO"),
+                              QStringLiteral(" where ano_requisicao = :ano and numero_requisicao = :numero "),
+                              QStringLiteral("   and codigo_material = :material")});
+    pedida->paramByName(QStringLiteral("ano")).setAsInteger(r.ano.toLongLong());
+    pedida->paramByName(QStringLiteral("numero")).setAsInteger(r.numero.toLongLong());
+    pedida->paramByName(QStringLiteral("material")).setAsInteger(item.material.toLongLong());
+    pedida->open();
+    const double requisitada = pedida->isEmpty() ? 0 : pedida->field(0).asFloat();
+    pedida->close();
+    // An approval holds no more than the item reserves: the requested quantity.
+    if (quantidade > requisitada)
+        return Recusa{Dialogs::Kind::Error, quantidadeAcimaDaRequisitada(quantidade, requisitada),
+                      QStringLiteral("QUANTIDADE_APROVADA"), true};
     if (item.controlaCota) {
         // The requisition's own reservation is left out: it is what is being approved.
-        const ValidacaoEstoque::CotaConsumo c =
-            m_estoque->travaCota(r.empresa, item.objetoCusto, item.material, r.ano.toInt(), r.mes, r.ano, r.numero);
+        const ValidacaoEstoque::CotaConsumo c = m_estoque->travaCota(r.empresa, item.objetoCusto, item.material,
+                                                                     item.almoxarifado, r.ano.toInt(), r.mes, r.ano,
+                                                                     r.numero);
         if (!c.existe)
             return Recusa{Dialogs::Kind::Error, SemCota, QString(), true};
         if (c.saldo < quantidade)
@@ -156,9 +183,10 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
     itens->paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
     itens->open();
 
-    // First pass: every quota holds what this run takes from it. The quota rows
-    // of the run are locked first, in one order, and read after the lock: a
-    // figure read before waiting would miss what the other approver committed.
+    // First pass: every quota holds what this run takes from it. The stock and
+    // quota rows of the requisition are locked first, in the one order, and read
+    // after the lock: a figure read before waiting would miss what the other
+    // approver committed.
     // One statement each, so the quota routines are planned once per run.
     const QStringList itensDaCota = {
         QStringLiteral("   AND (C.CODIGO_OBJETO_CUSTO, C.CODIGO_MATERIAL) IN ("),
@@ -168,12 +196,6 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
         QStringLiteral("         JOIN VEXOR_MAT.FAMILIA F ON F.CODIGO_FAMILIA = M.CODIGO_FAMILIA"),
         QStringLiteral("        WHERE I.ANO_REQUISICAO = :ANO AND I.NUMERO_REQUISICAO = :NUMERO"),
         QStringLiteral("          AND I.QUANTIDADE_APROVADA = 0 AND F.CONTROLA_COTA_CONSUMO = 1)")};
-    Query *trava = consulta(QStringLiteral("Q_Trava_Cotas"),
-                            QStringList{QStringLiteral("SELECT /*PRG# 1482*/ 1 FROM VEXOR_MAT.COTA_CONSUMO C"),
-                                        QStringLiteral(" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.ANO = :ANO")}
-                                + itensDaCota
-                                + QStringList{QStringLiteral(" ORDER BY C.CODIGO_MATERIAL, C.CODIGO_OBJETO_CUSTO"),
-                                              QStringLiteral("   FOR UPDATE")});
     Query *saldos = consulta(
         QStringLiteral("Q_Saldo_Cotas"),
         QStringList{QStringLiteral("SELECT /*PRG# 1482*/ C.CODIGO_OBJETO_CUSTO, C.CODIGO_MATERIAL,"),
@@ -182,14 +204,11 @@ AprovacaoRequisicao::ResultadoTodos AprovacaoRequisicao::aprovaTodos(const Requi
                     QStringLiteral("  FROM VEXOR_MAT.COTA_CONSUMO C"),
                     QStringLiteral(" WHERE C.CODIGO_EMPRESA = :EMPRESA AND C.ANO = :ANO")}
             + itensDaCota);
-    for (Query *q : {trava, saldos}) {
-        q->paramByName(QStringLiteral("EMPRESA")).setAsInteger(r.empresa.toLongLong());
-        q->paramByName(QStringLiteral("ANO")).setAsInteger(r.ano.toLongLong());
-        q->paramByName(QStringLiteral("NUMERO")).setAsInteger(r.numero.toLongLong());
-    }
+    saldos->paramByName(QStringLiteral("EMPRESA")).setAsInteger(r.empresa.toLongLong());
+    saldos->paramByName(QStringLiteral("ANO")).setAsInteger(r.ano.toLongLong());
+    saldos->paramByName(QStringLiteral("NUMERO")).setAsInteger(r.numero.toLongLong());
     saldos->paramByName(QStringLiteral("MES")).setAsFloat(r.mes);
-    trava->open();
-    trava->close();
+    m_estoque->travaRequisicao(r.ano, r.numero);
     saldos->open();
     QMap<QPair<qlonglong, qlonglong>, double> saldo;
     for (saldos->first(); !saldos->eof(); saldos->next())

@@ -29,6 +29,7 @@ public:
     struct Item {
         Value material, objetoCusto;
         bool controlaCota = false;
+        Value almoxarifado;
         Value requisitada, aprovada; // as the approver read them: a change since refuses the write
     };
 
@@ -36,7 +37,8 @@ public:
     bool aprovador(const Value &grupo, const Value &familia, const QString &usuario);
 
     // Inside the caller's transaction: the approved quantity of the item,
-    // after the quota check, and the requisition marked approved.
+    // after the checks (not above the requested quantity, within the quota),
+    // and the requisition marked approved.
     std::optional<Recusa> aprovaItem(const Requisicao &r, const Item &item, double quantidade, const QString &usuario);
     // Inside the caller's transaction: approved quantity back to 0; the
     // requisition's authoriser stays. Both throw ERecordChanged when the item is

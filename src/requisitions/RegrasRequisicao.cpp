@@ -8,6 +8,8 @@
 #include "U_Requisicao_Novo.h"
 #include "U_Requisicao_Novo_Detalhe.h"
 #include "UpdateSQL.h"
+#include "ValidacaoEstoque.h"
+#include "Database.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -253,6 +255,21 @@ void Q_RequisicaoBeforePost(Query &q, TF_Requisicao_Novo &lista)
                 det->DBEdit4->setFocus();
             throw Abort();
         }
+    }
+
+    // A date in another month or another company moves the items to other
+    // quotas: their stock and quota rows are locked before the header row, in
+    // the one order of every path, and the server checks the quotas at commit.
+    const Field &data = campo(q, QStringLiteral("DATA"));
+    const Database *db = q.database();
+    if (q.state() == DataSetState::Edit && db && db->inTransaction()
+        && (data.asDateTime().date().month() != data.oldValue().toDateTime().date().month()
+            || data.asDateTime().date().year() != data.oldValue().toDateTime().date().year()
+            || qlonglong(empresa) != campo(q, QStringLiteral("CODIGO_EMPRESA")).oldValue().toLongLong())) {
+        ValidacaoEstoque validacao;
+        validacao.setDatabaseName(q.databaseName());
+        validacao.travaRequisicao(campo(q, QStringLiteral("ANO_REQUISICAO")).oldValue(),
+                                  campo(q, QStringLiteral("NUMERO_REQUISICAO")).oldValue());
     }
 }
 

@@ -372,6 +372,7 @@ AprovacaoRequisicao::Item TF_Aprovar_Requisicao_Novo::itemAtual() const
     AprovacaoRequisicao::Item item;
     item.material = q->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value();
     item.objetoCusto = q->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
+    item.almoxarifado = q->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).value();
     item.controlaCota = q->fieldByName(QStringLiteral("CONTROLA_COTA_CONSUMO")).asInteger() == 1;
     item.requisitada = q->fieldByName(QStringLiteral("QUANTIDADE_REQUISITADA")).oldValue();
     item.aprovada = q->fieldByName(QStringLiteral("QUANTIDADE_APROVADA")).oldValue();

@@ -1142,8 +1142,9 @@ void TF_Requisicao_Novo_Detalhe::SpeedButton5Click()
     gravaItensJa();
 }
 
-// Inside the approval's transaction: the quota row stays locked until commit,
-// so no other approval or item can take the balance this one is checked against.
+// Inside the approval's transaction: the stock row and then the quota row stay
+// locked until commit (the item save locks them again in that order), so no
+// other approval or item can take the balance this one is checked against.
 std::optional<QString> TF_Requisicao_Novo_Detalhe::checaCota(double aprovada)
 {
     Query *itens = Q_Item_Requisicao;
@@ -1151,7 +1152,8 @@ std::optional<QString> TF_Requisicao_Novo_Detalhe::checaCota(double aprovada)
     const Value ano = campo(QStringLiteral("ANO_REQUISICAO")).value();
     const ValidacaoEstoque::CotaConsumo c = validacao.travaCota(
         campo(QStringLiteral("CODIGO_EMPRESA")).value(), itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value(),
-        itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(), ano.toInt(),
+        itens->fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(),
+        itens->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).value(), ano.toInt(),
         campo(QStringLiteral("DATA")).asDateTime().date().month(), ano, campo(QStringLiteral("NUMERO_REQUISICAO")).value());
     if (!c.existe)
         return QStringLiteral("Atençäo! Este material não possui cota para o Objeto de Custo informado! ");

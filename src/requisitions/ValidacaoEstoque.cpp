@@ -506,32 +506,8 @@ QString ValidacaoEstoque::restricaoObjetoCusto(int plano, const ContaContabil &c
 
 std::optional<Recusa> ValidacaoEstoque::travaEVerifica(const ItemReserva &item)
 {
-    Database *db = Database::byAlias(m_alias);
-    if (!db || !db->inTransaction())
-        throw Exception(QStringLiteral("A verificação de estoque do item precisa de uma transação aberta."));
-
-    // Always the stock row first, then the quota row: one order, no deadlock.
-    Query *estoque = consulta(QStringLiteral("Q_TravaEstoque"),
-                              {QStringLiteral("SELECT /*PRG# 2055*/ 1 FROM vexor_mat.estoque e"),
-                               QStringLiteral(" WHERE e.codigo_material = :material"),
-                               QStringLiteral("   AND e.codigo_almoxarifado = :almoxarifado"),
-                               QStringLiteral("   FOR UPDATE")});
-    define(*estoque, QStringLiteral("material"), item.material);
-    define(*estoque, QStringLiteral("almoxarifado"), item.almoxarifado);
-    estoque->open();
-    const bool travou = !estoque->isEmpty();
-    estoque->close();
-    if (!travou) {
-        // No stock record to lock: the same key still serialises the savers.
-        Query *chave = consulta(
-            QStringLiteral("Q_TravaEstoqueChave"),
-            {QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('vexor_mat.estoque/' || "
-                            "CAST(:material AS bigint) || '/' || CAST(:almoxarifado AS bigint), 0)) FROM Dual")});
-        define(*chave, QStringLiteral("material"), item.material);
-        define(*chave, QStringLiteral("almoxarifado"), item.almoxarifado);
-        chave->open();
-        chave->close();
-    }
+    trava(item.material, item.almoxarifado, item.controlaCota ? item.empresa : Value(), item.objetoCusto,
+          item.anoCota);
 
     if (item.verificaEstoque) {
         const PosicaoEstoque p = posicaoEstoque(item.material.toDouble(), item.almoxarifado.toDouble(),
@@ -542,8 +518,8 @@ std::optional<Recusa> ValidacaoEstoque::travaEVerifica(const ItemReserva &item)
     }
 
     if (item.controlaCota) {
-        const CotaConsumo c = travaCota(item.empresa, item.objetoCusto, item.material, item.anoCota, item.mesCota,
-                                        item.anoRequisicao, item.numeroRequisicao);
+        const CotaConsumo c = travaCota(item.empresa, item.objetoCusto, item.material, item.almoxarifado,
+                                        item.anoCota, item.mesCota, item.anoRequisicao, item.numeroRequisicao);
         if (!c.existe)
             return Recusa{Dialogs::Kind::Error,
                           QStringLiteral("Atençäo! Este material não possui cota para o Objeto de Custo informado! "),
@@ -572,19 +548,17 @@ QStringList ValidacaoEstoque::sqlCotaConsumo()
 }
 
 ValidacaoEstoque::CotaConsumo ValidacaoEstoque::travaCota(const Value &empresa, const Value &objetoCusto,
-                                                          const Value &material, int ano, int mes,
-                                                          const Value &anoRequisicao, const Value &numeroRequisicao)
+                                                          const Value &material, const Value &almoxarifado, int ano,
+                                                          int mes, const Value &anoRequisicao,
+                                                          const Value &numeroRequisicao)
 {
-    Database *db = Database::byAlias(m_alias);
-    if (!db || !db->inTransaction())
-        throw Exception(QStringLiteral("A verificação da cota de consumo precisa de uma transação aberta."));
-    Query *cota = consulta(QStringLiteral("Q_TravaCota"),
+    trava(material, almoxarifado, empresa, objetoCusto, ano);
+    Query *cota = consulta(QStringLiteral("Q_ExisteCota"),
                            {QStringLiteral("SELECT /*PRG# 2055*/ 1 FROM vexor_mat.cota_consumo c"),
                             QStringLiteral(" WHERE c.codigo_empresa = :codigo_empresa"),
                             QStringLiteral("   AND c.ano = :ano"),
                             QStringLiteral("   AND c.codigo_objeto_custo = :codigo_objeto_custo"),
-                            QStringLiteral("   AND c.codigo_material = :codigo_material"),
-                            QStringLiteral("   FOR UPDATE")});
+                            QStringLiteral("   AND c.codigo_material = :codigo_material")});
     define(*cota, QStringLiteral("codigo_empresa"), empresa);
     define(*cota, QStringLiteral("ano"), qlonglong(ano));
     define(*cota, QStringLiteral("codigo_objeto_custo"), vazio(objetoCusto) ? Value(qlonglong(0)) : objetoCusto);
@@ -596,4 +570,43 @@ ValidacaoEstoque::CotaConsumo ValidacaoEstoque::travaCota(const Value &empresa, 
         return {};
     return cotaConsumo(empresa.toDouble(), objetoCusto.toDouble(), material.toDouble(), ano, mes, anoRequisicao,
                        numeroRequisicao);
+}
+
+void ValidacaoEstoque::trava(const Value &material, const Value &almoxarifado, const Value &empresa,
+                             const Value &objetoCusto, int ano)
+{
+    Database *db = Database::byAlias(m_alias);
+    if (!db || !db->inTransaction())
+        throw Exception(QStringLiteral("A verificação de estoque e cota precisa de uma transação aberta."));
+    Query *q = consulta(
+        QStringLiteral("Q_TravaEstoqueCota"),
+        {QStringLiteral("SELECT /*PRG# 2055*/ vexor_mat.trava_estoque_cota("),
+         QStringLiteral("  ARRAY[CAST(:material AS bigint)], ARRAY[CAST(:almoxarifado AS bigint)],"),
+         QStringLiteral("  ARRAY[CAST(:empresa AS bigint)], ARRAY[CAST(:objeto_custo AS bigint)],"),
+         QStringLiteral("  ARRAY[CAST(:ano AS integer)]) FROM Dual")});
+    const auto codigoOuNulo = [](const Value &v) {
+        const auto n = inteiro(v);
+        return n ? Value(*n) : Value();
+    };
+    define(*q, QStringLiteral("material"), codigoOuNulo(material));
+    define(*q, QStringLiteral("almoxarifado"), codigoOuNulo(almoxarifado));
+    define(*q, QStringLiteral("empresa"), codigoOuNulo(empresa));
+    define(*q, QStringLiteral("objeto_custo"), codigoOuNulo(objetoCusto));
+    define(*q, QStringLiteral("ano"), ano > 0 ? Value(qlonglong(ano)) : Value());
+    q->open();
+    q->close();
+}
+
+void ValidacaoEstoque::travaRequisicao(const Value &anoRequisicao, const Value &numeroRequisicao)
+{
+    Database *db = Database::byAlias(m_alias);
+    if (!db || !db->inTransaction())
+        throw Exception(QStringLiteral("A verificação de estoque e cota precisa de uma transação aberta."));
+    Query *q = consulta(QStringLiteral("Q_TravaRequisicao"),
+                        {QStringLiteral("SELECT /*PRG# 2055*/ vexor_mat.trava_requisicao("),
+                         QStringLiteral("  CAST(:ano AS bigint), CAST(:numero AS bigint)) FROM Dual")});
+    define(*q, QStringLiteral("ano"), anoRequisicao);
+    define(*q, QStringLiteral("numero"), numeroRequisicao);
+    q->open();
+    q->close();
 }

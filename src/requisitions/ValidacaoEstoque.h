@@ -80,13 +80,25 @@ public:
     // The quota's figures for the windows (parameters codigo_empresa, ano, mes,
     // codigo_objeto_custo, codigo_material), with the quota's period type.
     static QStringList sqlCotaConsumo();
-    // Locks the quota row (company, cost object, material, year) inside the
-    // caller's transaction and reads its figures against what others have
-    // committed. Whoever checks a quantity against a quota and writes it holds
-    // this lock until commit, so two of them run one after the other. Throws
-    // when no transaction is open.
-    CotaConsumo travaCota(const Value &empresa, const Value &objetoCusto, const Value &material, int ano, int mes,
-                          const Value &anoRequisicao, const Value &numeroRequisicao);
+    // Locks the item's stock row (material, warehouse) and then its quota row
+    // (company, cost object, material, year) inside the caller's transaction and
+    // reads the quota's figures against what others have committed. Whoever
+    // checks a quantity against a quota and writes it holds these locks until
+    // commit, so two of them run one after the other. Throws when no
+    // transaction is open.
+    CotaConsumo travaCota(const Value &empresa, const Value &objetoCusto, const Value &material,
+                          const Value &almoxarifado, int ano, int mes, const Value &anoRequisicao,
+                          const Value &numeroRequisicao);
+
+    // The one lock order of every path that checks stock or quota and writes
+    // what the check guards: stock rows first, then quota rows, each in key
+    // order (the server's vexor_mat.trava_estoque_cota). A null cost object or
+    // company locks the stock row only. Throws when no transaction is open.
+    void trava(const Value &material, const Value &almoxarifado, const Value &empresa = {},
+               const Value &objetoCusto = {}, int ano = 0);
+    // The same for every item of a requisition (approve all, a header change
+    // that moves its items to another quota period).
+    void travaRequisicao(const Value &anoRequisicao, const Value &numeroRequisicao);
 
     // The account data of an accounting account whose number is the code
     // (first row of Q_ContaContabil); `encontrada` false without a row.

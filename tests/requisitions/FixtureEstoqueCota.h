@@ -69,7 +69,11 @@ class FixtureEstoqueCota : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        conn = TestDatabase::instance().connect();
+        // The suite user works with the fixture's companies through the rights table.
+        TestDatabase::instance().exec(QStringLiteral(
+            "insert into vexor.usuario_empresa (usuario, codigo_empresa) select '%1', codigo_empresa"
+            " from vexor_fis.empresa on conflict do nothing").arg(TestDatabase::suiteUser()));
+        conn = TestDatabase::instance().connect(TestDatabase::suiteUser());
         valorSql(conn, QStringLiteral("select vexor.set_nls_parameters()"));
         valorSql(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));

@@ -122,7 +122,11 @@ protected:
             " update vexor_rh.funcionario set excluir_requisicao = 0, permite_alterar_requisicao = 0;"
             " delete from vexor.usuario_preferencias;"));
         configura(0);
-        conn = TestDatabase::instance().connect();
+        // The suite user works with the fixture's companies through the rights table.
+        TestDatabase::instance().exec(QStringLiteral(
+            "insert into vexor.usuario_empresa (usuario, codigo_empresa) select '%1', codigo_empresa"
+            " from vexor_fis.empresa on conflict do nothing").arg(TestDatabase::suiteUser()));
+        conn = TestDatabase::instance().connect(TestDatabase::suiteUser());
         valorSql(conn, QStringLiteral("select vexor.set_nls_parameters()"));
         valorSql(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));

@@ -175,6 +175,9 @@ TEST_F(Aprovacao, RecusasDeixamOItemComoEstava)
         {"cota atingida", 7, 0, 5002, 0, CotaAtingida},
         {"parcial cabe no saldo", 7, 0, 5002, 3, QString()},
         {"parcial além do saldo", 7, 0, 5002, 3.5, CotaAtingida},
+        {"acima do requisitado", 100, 0, 5002, 5,
+         QStringLiteral("Operação não permitida. A quantidade aprovada (5,00000) é maior que a quantidade requisitada "
+                        "(4,00000) ! Aprove no máximo a quantidade requisitada.")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -379,13 +382,14 @@ TEST_F(Aprovacao, ItemExcluidoOuAlteradoDepoisDaLeituraERecusado)
     EXPECT_EQ(daRequisicao(1, QStringLiteral("autorizante")), QString());
 }
 
-// Two approvers take the last of one quota at the same moment: the second
-// waits for the first to commit and is then refused.
+// Two approvers of one quota at the same moment: the second waits for the
+// first to commit, then reads what it left. An approval holds no more than its
+// item reserves, so both fit.
 TEST_F(Aprovacao, DoisAprovadoresNaoEstouramACota)
 {
     insere({{1, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2},
             {2, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 2}});
-    cota(10); // each requisition reserves 4: 6 left for either one
+    cota(8); // each requisition reserves 4: 4 left for either one
 
     PGconn *conn2 = TestDatabase::instance().connect();
     valorSql(conn2, QStringLiteral("select vexor.set_nls_parameters()"));
@@ -399,10 +403,10 @@ TEST_F(Aprovacao, DoisAprovadoresNaoEstouramACota)
 
     TF_Aprovar_Requisicao_Novo *w = abre(1);
     linha(5002);
-    ASSERT_TRUE(digita(6));
+    ASSERT_TRUE(digita(4));
 
     db2->startTransaction();
-    ASSERT_FALSE(outro.aprovaItem(r2, i2, 6, QStringLiteral("OUTRO")).has_value());
+    ASSERT_FALSE(outro.aprovaItem(r2, i2, 4, QStringLiteral("OUTRO")).has_value());
     // The other approver commits once this window's approval waits for the quota.
     std::atomic<bool> esperou{false};
     std::thread confirma([&] {
@@ -421,12 +425,12 @@ TEST_F(Aprovacao, DoisAprovadoresNaoEstouramACota)
         PQfinish(olho);
         db2->commit();
     });
-    s->expectMessage(Kind::Error, CotaAtingida, Dialogs::Ok);
+    s->expectMessage(Kind::Information, QStringLiteral("Item Aprovado!"), Dialogs::Ok);
     w->b_aprovar->click();
     confirma.join();
     EXPECT_TRUE(esperou) << "the second approval waited for the first";
-    EXPECT_EQ(item(2, 5002).toDouble(), 6);
-    EXPECT_EQ(item(1, 5002).toDouble(), 0);
+    EXPECT_EQ(item(2, 5002).toDouble(), 4);
+    EXPECT_EQ(item(1, 5002).toDouble(), 4);
     db2.reset();
     PQfinish(conn2);
 }

@@ -86,6 +86,20 @@ PGconn *TestDatabase::connect(const QString &user) const
     return c;
 }
 
+QString TestDatabase::suiteUser()
+{
+    static const QString nome = [] {
+        // Several suites run at once on the cluster: the first one creates it.
+        instance().exec(QStringLiteral(
+            "DO $$ BEGIN "
+            "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'POSTGRES') THEN "
+            "CREATE ROLE \"POSTGRES\" LOGIN IN ROLE vexor_user; END IF; "
+            "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$"));
+        return QStringLiteral("POSTGRES");
+    }();
+    return nome;
+}
+
 QString valorSql(PGconn *c, const QString &sql)
 {
     PGresult *r = PQexec(c, sql.toUtf8().constData());

@@ -12,6 +12,10 @@ public:
     QString conninfo(const QString &user = QStringLiteral("postgres")) const;
     // A new connection the caller owns (PQfinish it).
     PGconn *connect(const QString &user = QStringLiteral("postgres")) const;
+    // The login of the window suites: a suite user (member of vexor_user, no
+    // superuser) named POSTGRES, so that USER is what the fixtures' rights rows name
+    // while every write goes through the suite's grants. Created on first use.
+    static QString suiteUser();
     // Runs statements as superuser on the test database; throws std::runtime_error on error.
     void exec(const QString &sql) const;
     // One value as another session sees it (see valorSql), on a connection of its own.
