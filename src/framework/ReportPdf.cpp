@@ -1,9 +1,7 @@
 #include "ReportPdf.h"
 
-#include "PrivateFiles.h"
-#include <QFileDevice>
-
 #include "Errors.h"
+#include "PrivateFiles.h"
 #include "ReportShared.h"
 #include "ReportTextPieces.h"
 #include "TrueTypeSubset.h"

@@ -27,7 +27,6 @@
 #endif
 
 #include <QBoxLayout>
-#include <cmath>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +34,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
