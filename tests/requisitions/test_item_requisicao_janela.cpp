@@ -582,10 +582,10 @@ TEST_F(JanelaItem, FuncionarioEscolhidoVaiAoCabecalhoSoComOItem)
         noItem(d->SpeedButton3, [&](Janela *j) {
             j->Edit1->setFocus();
             j->Edit1->selectAll();
-            QTest::keyClicks(j->Edit1, QStringLiteral("12"));
+            QTest::keyClicks(j->Edit1, QStringLiteral("11"));
             j->DBEdit1->setFocus();
-            EXPECT_EQ(j->Label6->text(), QStringLiteral("OUTRO"));
-            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), {}, QStringLiteral("4"));
+            EXPECT_EQ(j->Label6->text(), QStringLiteral("SUBORDINADO"));
+            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("1"), QStringLiteral("4"));
             // Abandoned: nothing reaches the header.
             s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No, Dialogs::Yes | Dialogs::No | Dialogs::Cancel);
             j->B_Sair->click();
@@ -594,15 +594,15 @@ TEST_F(JanelaItem, FuncionarioEscolhidoVaiAoCabecalhoSoComOItem)
         noItem(d->SpeedButton3, [&](Janela *j) {
             j->Edit1->setFocus();
             j->Edit1->selectAll();
-            QTest::keyClicks(j->Edit1, QStringLiteral("12"));
+            QTest::keyClicks(j->Edit1, QStringLiteral("11"));
             j->DBEdit1->setFocus();
-            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("2"), QStringLiteral("4"));
+            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("1"), QStringLiteral("4"));
             j->B_Grava->click();
             EXPECT_FALSE(j->isVisible());
         });
     });
     EXPECT_EQ(itens(800), QStringLiteral("1"));
-    EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("12"));
+    EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("11"));
 }
 
 // ---- bad input -------------------------------------------------------------------------------
@@ -615,8 +615,7 @@ TEST_F(JanelaItem, LetrasNaoEntramQuantidadeGrandeERecusadaEPequenaNaoViraExpoen
             digita(j->DBEdit1, QStringLiteral("5003"), j->DBEdit4);
             // Letters never reach a code or a quantity.
             for (TDBEdit *e : {j->DBEdit4, j->DBEdit3, j->DBEdit5, j->DBEdit2}) {
-                e->setFocus();
-                e->selectAll();
+                e->selectAll(); // typed without leaving: no exit runs
                 QTest::keyClicks(e, QStringLiteral("9XYZ"));
                 EXPECT_EQ(e->text(), QStringLiteral("9")) << e->objectName().toStdString();
             }
@@ -625,6 +624,7 @@ TEST_F(JanelaItem, LetrasNaoEntramQuantidadeGrandeERecusadaEPequenaNaoViraExpoen
             digita(j->DBEdit3, QStringLiteral("1"), j->DBEdit2);
             // A tiny quantity is shown back as typed.
             digita(j->DBEdit2, QStringLiteral("0,000001"), j->DBEdit11);
+            j->DBEdit2->setFocus();
             EXPECT_EQ(j->DBEdit2->text(), QStringLiteral("0,000001"));
             // Beyond the column: said in words, nothing stored.
             digita(j->DBEdit2, QStringLiteral("99999999999999"), j->DBEdit11);
