@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -102,8 +103,8 @@ insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado, ativo) valu
 insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo, operacao, especie,
     quantidade, valor_unitario) values (5006, 1, localtimestamp(0) - interval '30 days', 'E', 'NFE', 3, 900);
 insert into vexor_man.ordem_servico (sequencial_ordem_servico, numero_ordem_servico, descricao_ordem_servico,
-    codigo_empresa, situacao, data_abertura, codigo_objeto_custo)
-  values (901, 901, 'TROCA DO MOTOR', 2, 'A', localtimestamp(0) - interval '1 day', 1);
+    codigo_empresa, data_abertura, codigo_objeto_custo)
+  values (901, 901, 'TROCA DO MOTOR', 2, localtimestamp(0) - interval '1 day', 1);
 )SQL")
                                       .arg(usuario()));
 }
@@ -127,7 +128,7 @@ private:
     void passo()
     {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == m_emCurso)
+        if (!w || m_emCurso.contains(w))
             return;
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             mostradas << box->text();
@@ -157,14 +158,17 @@ private:
             return;
         }
         const auto script = scripts.takeFirst();
-        // The script may open windows of its own: this one is not handled again meanwhile.
-        QWidget *antes = std::exchange(m_emCurso, w);
-        script(w);
-        m_emCurso = antes;
+        // Run outside this timer's call: a timer is not called again while its call runs, and the
+        // script may open windows of its own. This window is not handled again meanwhile.
+        m_emCurso.insert(w);
+        QTimer::singleShot(0, w, [this, w, script] {
+            script(w);
+            m_emCurso.remove(w);
+        });
     }
 
     QTimer m_timer;
-    QWidget *m_emCurso = nullptr;
+    QSet<QWidget *> m_emCurso;
     QHash<QString, QList<std::function<void(QWidget *)>>> m_janelas;
     QList<QPair<QString, QMessageBox::ButtonRole>> m_respostas;
 };
@@ -186,18 +190,21 @@ TEST(SolicitacaoPeloHost, ItemSemEstoqueAbreASolicitacaoDeCompraNaEmpresaDaOrdem
     // The session's company is 1; the order is company 2's.
     valorSql(host, QStringLiteral("insert into vexor.vexor_session (name, c_value, n_value) values "
                                   "('*BDE*LANGUAGE', '1', 1), ('*BDE*DEFAULT COMPANY', '1', 2)"));
-    dbSync(0, host, 0);
-
     Roteiro roteiro;
+    dbSync(0, host, 0);
+    ASSERT_TRUE(roteiro.mostradas.isEmpty()) << roteiro.mostradas.join(QLatin1Char('\n')).toStdString();
+
     const QString pergunta =
         QStringLiteral("A quantidade disponível em estoque é 3. Deseja solicitar a compra de 2 UN deste material ?");
     roteiro.mensagem(pergunta, QMessageBox::YesRole);
     roteiro.mensagem(QStringLiteral("Dados alterados"), QMessageBox::NoRole);
-    QString quantidadeMostrada, unidadeMostrada, empresaDaRequisicao;
+    QString quantidadeMostrada, unidadeMostrada, empresaDaRequisicao, requisicao;
     roteiro.janela(QStringLiteral("F_Requisicao_Novo_Detalhe"), [&](QWidget *det) {
         empresaDaRequisicao = filho<QLineEdit>(det, "DBEdit4")->text();
         if (auto *b = filho<QAbstractButton>(det, "SpeedButton3"))
             b->click(); // "A&diciona": the item window
+        requisicao = valorSql(host, QStringLiteral("select count(*) || ' ' || min(codigo_empresa) || ' ' ||"
+                                                   " min(sequencial_ordem_servico) from vexor_mat.requisicao"));
         if (auto *b = filho<QAbstractButton>(det, "B_Sair"))
             b->click();
     });
@@ -248,10 +255,8 @@ TEST(SolicitacaoPeloHost, ItemSemEstoqueAbreASolicitacaoDeCompraNaEmpresaDaOrdem
                                             " from vexor_mat.solicitacao_compra")),
               QStringLiteral("1 0.2 CX 5006 2"))
         << "the request is for the requisition's company";
-    EXPECT_EQ(valorSql(host, QStringLiteral("select count(*) || ' ' || min(codigo_empresa) || ' ' || min(sequencial_ordem_servico)"
-                                            " from vexor_mat.requisicao")),
-              QStringLiteral("1 2 901"))
-        << "the order's requisition is the order's company's";
+    // Stored by "A&diciona" (and gone again when it was closed without items).
+    EXPECT_EQ(requisicao, QStringLiteral("1 2 901")) << "the order's requisition is the order's company's";
     EXPECT_EQ(valorSql(host, QStringLiteral("select count(*) from vexor_mat.item_requisicao")), QStringLiteral("0"));
 
     lista->close();

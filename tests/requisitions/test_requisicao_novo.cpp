@@ -456,23 +456,26 @@ TEST_F(ListaRequisicoes, OrdemDeOutraEmpresaTemARequisicaoDaEmpresaDaOrdem)
             static_cast<TRecordWindow *>(w)->B_Sair->click();
         });
         det->SpeedButton3->click();
-        det->B_Sair->click();
+        EXPECT_EQ(valor(QStringLiteral("select count(*) || ' ' || min(codigo_empresa) || ' ' || min(sequencial_ordem_servico)"
+                                       " from vexor_mat.requisicao")),
+                  QStringLiteral("1 2 803"));
+        det->B_Sair->click(); // without items the requisition goes
     });
     TF_Requisicao_Novo::AbreRequisicaoDaOrdem(&dono, {20, 803, 803, {}, {}, 2});
     s->verifyAllConsumed();
-    EXPECT_EQ(valor(QStringLiteral("select count(*) || ' ' || min(codigo_empresa) || ' ' || min(sequencial_ordem_servico)"
-                                   " from vexor_mat.requisicao")),
-              QStringLiteral("1 2 803"));
 
-    // Opened again from the order: the same requisition.
+    // The order's requisition of company 2 is found from the order.
+    insere({{510, QStringLiteral("POSTGRES"), 2, QStringLiteral("0"), false, 20, QStringLiteral("803"), 1}});
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.requisicao set codigo_empresa = 2 where numero_requisicao = 510"));
     s->onModal(QStringLiteral("F_Requisicao_Novo_Detalhe"), [&](QDialog *d) {
         EXPECT_EQ(F_Requisicao_Novo->Q_Requisicao->state(), DataSetState::Edit);
+        EXPECT_EQ(static_cast<TF_Requisicao_Novo_Detalhe *>(d)->DBText1->text(), QStringLiteral("2026 / 510"));
         static_cast<TF_Requisicao_Novo_Detalhe *>(d)->B_Sair->click();
     });
     TF_Requisicao_Novo::AbreRequisicaoDaOrdem(&dono, {20, 803, 803, {}, {}, 2});
     s->verifyAllConsumed();
     EXPECT_EQ(requisicoes(), 1);
-    TestDatabase::instance().exec(QStringLiteral("delete from vexor_mat.requisicao;"
+    TestDatabase::instance().exec(QStringLiteral("delete from vexor_mat.item_requisicao; delete from vexor_mat.requisicao;"
                                                  " delete from vexor_man.ordem_servico where sequencial_ordem_servico = 803"));
 }
 
