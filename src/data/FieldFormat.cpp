@@ -11,6 +11,17 @@ namespace {
 QString floatText(double v)
 {
     QString s = QString::number(v, 'g', 15);
+    if (s.contains(u'e') && std::isfinite(v)) {
+        // Users never read an exponent: the same 15 significant digits written out.
+        const int expoente = int(std::floor(std::log10(std::fabs(v))));
+        s = QString::number(v, 'f', std::clamp(14 - expoente, 0, 330));
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+        }
+    }
     s.replace(u'.', u',');
     return s;
 }

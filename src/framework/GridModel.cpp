@@ -333,13 +333,14 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
-        if (!m_rowColors)
-            return {};
-        const int src = sourceRow(index.row());
-        if (src < 0)
-            return {};
-        const RowColors colors = m_rowColors(src);
-        const QColor &color = role == Qt::ForegroundRole ? colors.text : colors.background;
+        QColor color;
+        const int src = m_rowColors ? sourceRow(index.row()) : -1;
+        if (src >= 0) {
+            const RowColors colors = m_rowColors(src);
+            color = role == Qt::ForegroundRole ? colors.text : colors.background;
+        }
+        if (!color.isValid() && role == Qt::BackgroundRole)
+            color = c.background;
         return color.isValid() ? QVariant(color) : QVariant();
     }
     default:

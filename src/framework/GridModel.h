@@ -26,6 +26,7 @@ struct GridColumn {
     Editor editor = Editor::Text;
     QStringList items;         // choices of a combo editor (typed text allowed)
     bool upperCase = false;    // the editor forces capitals
+    QColor background;         // the column's own background (a row's colour wins); invalid: none
     std::function<QString(const Value &)> getText; // display text instead of the format
 
     // A plain column: field, title, width and format.

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -34,6 +36,34 @@ void confereFolder(const QByteArray &caminho, const QString &nome)
 }
 
 } // namespace
+
+QString motivoGravacao(int erro)
+{
+    switch (erro) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("não há espaço livre no disco.");
+    case EROFS:
+        return QStringLiteral("o disco só permite leitura.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("não há permissão para gravar neste lugar.");
+    default:
+        return causa(erro);
+    }
+}
+
+QString motivoGravacao(const QFileDevice &arquivo, const QString &caminho)
+{
+    // Qt reports a full disk as a resource error, or, when the failure came while
+    // finishing the file, without a reason at all.
+    const QStorageInfo disco(QFileInfo(caminho).absolutePath());
+    if (arquivo.error() == QFileDevice::ResourceError || (disco.isValid() && disco.bytesAvailable() == 0))
+        return motivoGravacao(ENOSPC);
+    if (arquivo.error() == QFileDevice::PermissionsError)
+        return motivoGravacao(EACCES);
+    return arquivo.errorString();
+}
 
 PrivateFiles::PrivateFiles(QString area) : m_area(std::move(area)) {}
 
@@ -106,7 +136,7 @@ QString PrivateFiles::write(const QString &name, const QByteArray &content) cons
             erro = errno;
         if (erro != 0) {
             ::unlink(local.constData());
-            throw Exception(QStringLiteral("O arquivo %1 não pôde ser gravado: %2").arg(caminho, causa(erro)));
+            throw Exception(QStringLiteral("O arquivo %1 não pôde ser gravado: %2").arg(caminho, motivoGravacao(erro)));
         }
         return caminho;
     }

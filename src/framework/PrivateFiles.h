@@ -2,6 +2,16 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
+// Why a file could not be written, in the user's words: a full disk (or an
+// exhausted quota) and a read-only or forbidden place are said plainly; anything
+// else by the system's own text. `erro` is the errno of the failed call.
+QString motivoGravacao(int erro);
+// The same for a Qt file that failed to be written at `caminho`; where Qt does not
+// know why, a disk without free space is recognised by looking at it.
+QString motivoGravacao(const QFileDevice &arquivo, const QString &caminho);
+
 // Files that leave the database for the desktop's programs (attachments to view or
 // print). On a machine shared by several users they go only into a folder of the
 // user's own, under names that cannot leave it, and never through a link someone

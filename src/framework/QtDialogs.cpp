@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -15,6 +14,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 struct ButtonText {
@@ -124,9 +125,34 @@ QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const Q
 
 void QtDialogs::openFile(const QString &path)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    // The desktop's opener is waited for: it answers whether a program took the file. Without a
+    // desktop session it runs the file's program itself and answers only when that ends, so one
+    // still running after a moment has taken the file; it is then left to run and released at its end.
+    const QString arquivo = QFileInfo(path).fileName();
+    WaitCursor espera;
+    auto *abre = new QProcess(QCoreApplication::instance());
+    abre->start(QStringLiteral("xdg-open"), {path});
+    if (!abre->waitForStarted(10000)) {
+        delete abre;
+        throw Exception(QStringLiteral("O arquivo %1 não pôde ser aberto: o programa que abre arquivos (xdg-open) não "
+                                       "pôde ser iniciado.")
+                            .arg(arquivo));
+    }
+    if (!abre->waitForFinished(3000)) {
+        QObject::connect(abre, &QProcess::finished, abre, &QObject::deleteLater);
+        return;
+    }
+    const std::unique_ptr<QProcess> fim(abre);
+    if (fim->exitStatus() == QProcess::NormalExit && fim->exitCode() == 0)
+        return;
+    // Exit code 3: no program for the file's type.
+    if (fim->exitStatus() == QProcess::NormalExit && fim->exitCode() == 3)
         throw Exception(QStringLiteral("O arquivo %1 não pôde ser aberto: não há programa para ele neste computador.")
-                            .arg(QFileInfo(path).fileName()));
+                            .arg(arquivo));
+    const QStringList linhas = QString::fromLocal8Bit(fim->readAllStandardError()).trimmed().split(QLatin1Char('\n'));
+    const QString motivo = linhas.constLast().trimmed();
+    throw Exception(QStringLiteral("O arquivo %1 não pôde ser aberto: %2")
+                        .arg(arquivo, motivo.isEmpty() ? QStringLiteral("o programa que o abre falhou.") : motivo));
 }
 
 void QtDialogs::printFile(const QString &path)

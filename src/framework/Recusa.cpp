@@ -3,7 +3,25 @@
 #include "DBControl.h"
 #include "Errors.h"
 
+#include <QTabWidget>
 #include <QWidget>
+
+namespace {
+// Brings the pages that hold `w` to the front, so the field the message names is seen.
+void mostraPaginasDe(QWidget *w)
+{
+    QList<QWidget *> caminho;
+    for (QWidget *p = w; p; p = p->parentWidget())
+        caminho << p;
+    for (QWidget *p : caminho)
+        if (auto *abas = qobject_cast<QTabWidget *>(p))
+            for (QWidget *pagina : caminho)
+                if (const int i = abas->indexOf(pagina); i >= 0) {
+                    abas->setCurrentIndex(i);
+                    break;
+                }
+}
+}
 
 void mostraRecusa(const Recusa &recusa, QWidget *janela)
 {
@@ -14,6 +32,7 @@ void mostraRecusa(const Recusa &recusa, QWidget *janela)
             DBControl *c = DBControl::of(w);
             if (c && c->widget() == w && c->dataField().compare(recusa.campo, Qt::CaseInsensitive) == 0
                 && w->isEnabled()) {
+                mostraPaginasDe(w);
                 w->setFocus();
                 break;
             }

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Errors.h"
 #include "Field.h"
+#include "PrivateFiles.h"
 #include "Query.h"
 #include "TrabalhoLongo.h"
 
@@ -1108,7 +1109,7 @@ void Report::exportPdf(const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
-                        file.errorString());
+                        motivoGravacao(file, path));
     const int count = usesPageCount() ? pageCount() : 0;
     ReportDocument doc;
     setupDocument(doc, *this);
@@ -1118,7 +1119,7 @@ void Report::exportPdf(const QString &path)
     pdf.finish(title, reportPdfCreator());
     if (!file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
-                        file.errorString());
+                        motivoGravacao(file, path));
 }
 
 void Report::printToPrinter()

@@ -1,6 +1,7 @@
 #include "ReportPdf.h"
 
 #include "Errors.h"
+#include "PrivateFiles.h"
 #include "ReportShared.h"
 #include "ReportTextPieces.h"
 #include "TrueTypeSubset.h"
@@ -577,8 +578,11 @@ int ReportPdfWriter::newObject()
 
 void ReportPdfWriter::put(const QByteArray &bytes)
 {
-    if (m_out.write(bytes) != bytes.size())
-        throw Exception(QStringLiteral("Não foi possível gravar o PDF: ") + m_out.errorString());
+    if (m_out.write(bytes) != bytes.size()) {
+        const auto *arquivo = qobject_cast<const QFileDevice *>(&m_out);
+        throw Exception(QStringLiteral("Não foi possível gravar o PDF: ")
+                        + (arquivo ? motivoGravacao(*arquivo, arquivo->fileName()) : m_out.errorString()));
+    }
     m_written += bytes.size();
 }
 
@@ -876,7 +880,7 @@ void ReportPdfWriter::write(const ReportDocument &doc, const QString &path, cons
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
-                        file.errorString());
+                        motivoGravacao(file, path));
     const int n = doc.pageCount();
     from = from <= 0 ? 1 : std::min(from, std::max(1, n));
     to = to <= 0 ? n : std::clamp(to, from, n);
@@ -886,5 +890,5 @@ void ReportPdfWriter::write(const ReportDocument &doc, const QString &path, cons
     pdf.finish(title, reportPdfCreator());
     if (!file.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
-                        file.errorString());
+                        motivoGravacao(file, path));
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 
 TDBEdit::TDBEdit(QWidget *parent, const QString &name) : QLineEdit(parent), DBControl(this)
 {
@@ -19,14 +20,32 @@ void TDBEdit::setEditMask(const QString &mask)
     reset();
 }
 
+void TDBEdit::setNumericEntry(bool on)
+{
+    m_numericEntry = on;
+    reset();
+}
+
 void TDBEdit::applyMask()
 {
     QString mask = m_editMask;
-    if (mask.isEmpty())
-        if (Field *f = field())
-            mask = f->editMask;
+    Field *f = field();
+    if (mask.isEmpty() && f)
+        mask = f->editMask;
     if (inputMask() != mask)
         setInputMask(mask);
+    const bool numero = m_numericEntry && mask.isEmpty() && f && f->isNumeric();
+    if (!numero) {
+        if (validator())
+            setValidator(nullptr);
+        return;
+    }
+    // Letters never reach the field: an integer takes digits, a decimal its separators too.
+    const QString padrao = f->dataType() == FieldType::Integer ? QStringLiteral("[-+]?[0-9]*")
+                                                                : QStringLiteral("[-+]?[0-9.]*,?[0-9]*");
+    auto *atual = qobject_cast<const QRegularExpressionValidator *>(validator());
+    if (!atual || atual->regularExpression().pattern() != padrao)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), this));
 }
 
 void TDBEdit::loadValue()

@@ -25,6 +25,10 @@ public:
     void setEditMask(const QString &mask);
     QString editMask() const { return m_editMask; }
 
+    // A code or quantity entry: without a mask, only what a number of the bound
+    // field's type can hold is typed (digits and a sign; separators for decimals).
+    void setNumericEntry(bool on);
+
 protected:
     void loadValue() override;
     void writeValue() override;
@@ -39,4 +43,5 @@ private:
     void applyMask();
     QPointer<QAbstractButton> m_searchButton;
     QString m_editMask;
+    bool m_numericEntry = false;
 };

@@ -1,6 +1,7 @@
 #include "XlsWriter.h"
 
 #include "Errors.h"
+#include "PrivateFiles.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -525,12 +526,12 @@ void XlsWriter::writeCompoundFile(const QByteArray &workbookData) const
 
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_path));
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_path, motivoGravacao(file, m_path)));
     file.write(header);
     file.write(stream);
     file.write(dir);
     file.write(fat);
     file.write(difat);
     if (!file.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_path));
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_path, motivoGravacao(file, m_path)));
 }

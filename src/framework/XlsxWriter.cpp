@@ -1,11 +1,13 @@
 #include "XlsxWriter.h"
 
 #include "Errors.h"
+#include "PrivateFiles.h"
 #include "XlsWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -106,15 +108,23 @@ void XlsxWriter::close()
 {
     lxw_workbook *book = m_book;
     m_book = nullptr;
+    errno = 0;
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR) {
+        // The zip writer names only itself ("Zip generic error ZIP_ERRNO"): the system's
+        // error, or a disk left without free space, says what happened.
+        const int erro = errno;
+        const QStorageInfo disco(QFileInfo(m_partial).absolutePath());
+        const QString motivo = erro == ENOSPC || erro == EDQUOT || (disco.isValid() && disco.bytesAvailable() == 0)
+                                   ? motivoGravacao(ENOSPC)
+                               : erro != 0 ? motivoGravacao(erro)
+                                           : QString::fromUtf8(lxw_strerror(e));
         QFile::remove(m_partial);
-        throw Exception(QStringLiteral("Erro ao gravar a planilha %1: %2")
-                            .arg(m_path, QString::fromUtf8(lxw_strerror(e))));
+        throw Exception(QStringLiteral("Erro ao gravar a planilha %1: %2").arg(m_path, motivo));
     }
     // rename() replaces an existing file in one step.
     if (std::rename(QFile::encodeName(m_partial).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+        const QString motivo = motivoGravacao(errno);
         QFile::remove(m_partial);
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_path, motivo));
     }

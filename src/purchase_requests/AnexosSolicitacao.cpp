@@ -47,7 +47,7 @@ PaginaAnexos::PaginaAnexos(QWidget *parent) : QWidget(parent)
     Q_Anexos = new Query(this, QStringLiteral("Q_Anexos"));
     Q_Anexos->setBinaryResults(true);
     Q_Anexos->setSql({
-        QStringLiteral("select a.id_solicitacao_compra_anexos, a.ano_solicitacao, a.numero_solicitacao,"),
+        QStringLiteral("select /*PRG #1598*/ a.id_solicitacao_compra_anexos, a.ano_solicitacao, a.numero_solicitacao,"),
         QStringLiteral("       a.nome_arquivo, a.observacao, a.enviar_fornecedor, a.usuario, a.data"),
         QStringLiteral("  from vexor_mat.solicitacao_compra_anexos a"),
         QStringLiteral(" where a.ano_solicitacao = :ano_solicitacao"),
@@ -57,13 +57,13 @@ PaginaAnexos::PaginaAnexos(QWidget *parent) : QWidget(parent)
     UPD_Anexos = new UpdateSQL(this);
     UPD_Anexos->setObjectName(QStringLiteral("UPD_Anexos"));
     UPD_Anexos->modifySql = {
-        QStringLiteral("update vexor_mat.solicitacao_compra_anexos"),
+        QStringLiteral("update /*PRG #1598*/ vexor_mat.solicitacao_compra_anexos"),
         QStringLiteral("   set observacao = :observacao,"),
         QStringLiteral("       enviar_fornecedor = :enviar_fornecedor"),
         QStringLiteral(" where id_solicitacao_compra_anexos = :old_id_solicitacao_compra_anexos"),
     };
     UPD_Anexos->deleteSql = {
-        QStringLiteral("delete from vexor_mat.solicitacao_compra_anexos"),
+        QStringLiteral("delete /*PRG #1598*/ from vexor_mat.solicitacao_compra_anexos"),
         QStringLiteral(" where id_solicitacao_compra_anexos = :old_id_solicitacao_compra_anexos"),
     };
     Q_Anexos->setUpdateObject(UPD_Anexos);
@@ -245,7 +245,7 @@ qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QSt
 {
     Query insere(nullptr, QStringLiteral("Q_InsereAnexo"));
     insere.setSql({
-        QStringLiteral("insert into VEXOR_MAT.SOLICITACAO_COMPRA_ANEXOS "),
+        QStringLiteral("insert /*PRG #1598*/ into VEXOR_MAT.SOLICITACAO_COMPRA_ANEXOS "),
         QStringLiteral("  (id_solicitacao_compra_anexos, ano_solicitacao, numero_solicitacao, nome_arquivo,"),
         QStringLiteral("   anexo, enviar_fornecedor, usuario, data)"),
         QStringLiteral("values (:id, :ano, :numero, :nome_arquivo, :anexo, 1, user, trunc(LOCALTIMESTAMP(0)))"),
@@ -266,7 +266,7 @@ QByteArray ConteudoAnexo::le(const Value &id)
 {
     Query fatia(nullptr, QStringLiteral("Q_ConteudoAnexo"));
     fatia.setBinaryResults(true);
-    fatia.setSql({QStringLiteral("select octet_length(a.anexo) tamanho,"),
+    fatia.setSql({QStringLiteral("select /*PRG #1598*/ octet_length(a.anexo) tamanho,"),
                   QStringLiteral("       substring(a.anexo from :inicio for :tamanho) fatia"),
                   QStringLiteral("  from vexor_mat.solicitacao_compra_anexos a"),
                   QStringLiteral(" where a.id_solicitacao_compra_anexos = :id")});

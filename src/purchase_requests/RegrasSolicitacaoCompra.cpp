@@ -346,6 +346,8 @@ std::optional<Recusa> RegrasSolicitacaoCompra::regras10a14(Query &r, const Conte
 
     if (r[QStringLiteral("QUANTIDADE")].asFloat() <= 0)
         return erro(QStringLiteral("A quantidade deve ser maior ZERO !"), QStringLiteral("QUANTIDADE"));
+    if (auto x = ValidacaoEstoque::quantidadeForaDoLimite(r[QStringLiteral("QUANTIDADE")].value(), QStringLiteral("QUANTIDADE")))
+        return x;
 
     if (ctx.plano == 1 && emUso) {
         const ValidacaoEstoque::VinculoObjetoCusto v = m_validacao->verificaContaContabil(
@@ -449,6 +451,18 @@ std::optional<Recusa> RegrasSolicitacaoCompra::regras16a20(Query &r, const Conte
         if (q.isEmpty())
             return erro(QStringLiteral("ATENÇÃO: Almoxarifado não Cadastrado para este Material, Verifique o cadastro de Materiais!"),
                         QStringLiteral("CODIGO_ALMOXARIFADO"));
+    }
+
+    // The entry's exit only warns: a closed or unknown order is refused here.
+    if (r[QStringLiteral("TIPO")].value().toInt() == 2 && !vazio(r[QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")].value())) {
+        Query q;
+        q.setSql({QStringLiteral("select ") + Tag + QStringLiteral(" 1 from vexor_man.ordem_servico os"),
+                  QStringLiteral(" where os.sequencial_ordem_servico = :os"),
+                  QStringLiteral("   and os.data_pre_encerramento IS NULL and os.data_encerramento IS NULL")});
+        define(q, QStringLiteral("os"), r[QStringLiteral("SEQUENCIAL_ORDEM_SERVICO")].value());
+        q.open();
+        if (q.isEmpty())
+            return erro(QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!"), QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"));
     }
 
     // The company's name is cleared on leaving its entry without the right, but

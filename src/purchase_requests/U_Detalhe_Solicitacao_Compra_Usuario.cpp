@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 const QString Tag = QStringLiteral("/*PRG #1598*/");
@@ -139,6 +141,8 @@ TF_Detalhe_Solicitacao_Compra_Usuario::TF_Detalhe_Solicitacao_Compra_Usuario(TF_
             return false;
         }
         MainTable->edit();
+        // Saved now: the locks of a stored request apply (an approved one cannot change any more).
+        bloqueiaGravada();
         return true;
     };
 #endif
@@ -276,6 +280,8 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::montaGeral(QWidget *pagina)
     edtOrdemServico = edit("edtOrdemServico");
     DBEdit12 = edit("DBEdit12");
     DBEdit14 = edit("DBEdit14");
+    for (TDBEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit11, DBEdit13, edtOrdemServico, DBEdit12, DBEdit14})
+        e->setNumericEntry(true);
     b_Empresa = botaoDe("b_Empresa");
     SpeedButton6 = botaoDe("SpeedButton6");
     b_usuario = botaoDe("b_usuario");
@@ -393,9 +399,12 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::CriaSolicitacao(Query *MTable, doubl
     SaveObjectsNow = false;
     MainTable->insert();
     campo(QStringLiteral("codigo_material")).setValue(qlonglong(CodigoMaterial));
-    campo(QStringLiteral("quantidade")).setValue(Quantidade);
     campo(QStringLiteral("codigo_objeto_custo_orcamento")).setValue(qlonglong(CodigoObjetoCusto));
-    campo(QStringLiteral("codigo_funcionario")).setValue(qlonglong(CodigoSolicitante));
+    // A user without an employee record has no requester to offer: the user chooses one.
+    if (CodigoSolicitante != 0)
+        campo(QStringLiteral("codigo_funcionario")).setValue(qlonglong(CodigoSolicitante));
+    else
+        campo(QStringLiteral("codigo_funcionario")).clear();
     campo(QStringLiteral("DESC_OBJETO_CUSTO_ORCAMENTO"))
         .setValue(BuscaValor(QStringLiteral("VEXOR_GER.Objeto_Custo"), QStringLiteral("descricao"),
                              QStringLiteral("codigo_objeto_custo"), qlonglong(CodigoObjetoCusto))
@@ -411,14 +420,39 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::CriaSolicitacao(Query *MTable, doubl
               QStringLiteral("  from VEXOR_MAT.MATERIAL m"),
               QStringLiteral("  join VEXOR_MAT.FAMILIA f on f.codigo_familia = m.codigo_familia"),
               QStringLiteral("  join VEXOR_MAT.GRUPO g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo"),
-              QStringLiteral("  left join VEXOR_MAT.UNIDADE_MEDIDA u on u.codigo_unidade_medida = m.codigo_unidade_medida"),
+              // The request's quantity is in the purchase unit (the default conversion unit), shown beside it.
+              QStringLiteral("  left join VEXOR_MAT.CONVERSAO_UNIDADE c on c.codigo_material = m.codigo_material and c.unidade_default = 1"),
+              QStringLiteral("  left join VEXOR_MAT.UNIDADE_MEDIDA u"),
+              QStringLiteral("    on u.codigo_unidade_medida = coalesce(c.unidade_medida_conversao, m.codigo_unidade_medida)"),
               QStringLiteral("  left join VEXOR_MAT.IDENTIFICACAO i on i.codigo_identificacao = m.codigo_identificacao"),
               QStringLiteral(" where m.codigo_material = :codigo_material")});
     m.paramByName(QStringLiteral("codigo_material")).setValue(qlonglong(CodigoMaterial));
     m.open();
     for (const char *c : {"MATERIAL", "FAMILIA", "GRUPO", "UNIDADE_MEDIDA"})
         campo(QString::fromLatin1(c)).setValue(m.isEmpty() ? Value() : m.fieldByName(QString::fromLatin1(c)).value());
+    campo(QStringLiteral("quantidade")).setValue(quantidadeDeCompra(CodigoMaterial, Quantidade));
     abreModal();
+}
+
+Value TF_Detalhe_Solicitacao_Compra_Usuario::quantidadeDeCompra(double CodigoMaterial, double Quantidade)
+{
+    // The shortfall is in the material's stock unit; the request is stored in its purchase unit,
+    // converted as the requisition item converts a typed unit, else by the purchase unit's own factor.
+    Query q;
+    q.setObjectName(QStringLiteral("Q_Unidade_Compra"));
+    q.setSql({QStringLiteral("select ") + Tag + QStringLiteral(" c.unidade_medida_conversao,"),
+              QStringLiteral("       coalesce((select vexor_mat_pkg_conta_corrente_estoque.quantidade_convertida(c.codigo_material,"),
+              QStringLiteral("                 1, c.unidade_medida_conversao)), c.fator_conversao) fator"),
+              QStringLiteral("  from VEXOR_MAT.CONVERSAO_UNIDADE c"),
+              QStringLiteral(" where c.codigo_material = :codigo_material and c.unidade_default = 1")});
+    q.paramByName(QStringLiteral("codigo_material")).setValue(qlonglong(CodigoMaterial));
+    q.open();
+    if (q.isEmpty())
+        return Quantidade; // no purchase unit: the save says so
+    const double fator = q.fieldByName(QStringLiteral("fator")).asFloat();
+    if (!(fator > 0))
+        return {}; // a purchase unit without a factor: the user types the quantity
+    return std::round(Quantidade / fator * 100000.0) / 100000.0;
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
@@ -436,9 +470,11 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
 
     HabilitaControles(TabGeral, true);
     HabilitaControles(TabAnexos, true);
-    for (QWidget *w : std::initializer_list<QWidget *>{SpeedButton6, DBEdit1, b_Empresa, B_Grava, DBEdit2, DBEdit3,
-                                                        DBEdit12, SpeedButton4})
+    for (QWidget *w : std::initializer_list<QWidget *>{SpeedButton6, DBEdit1, b_Empresa, B_Grava, B_Novo, DBEdit2,
+                                                        DBEdit3, DBEdit12, SpeedButton4})
         w->setEnabled(true);
+    Novo1->setEnabled(true);
+    Grava1->setEnabled(true);
     for (TDBEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit7, DBEdit8})
         e->setReadOnlyFlag(false);
     for (QWidget *w : findChildren<QWidget *>(QRegularExpression(QStringLiteral("^DBText_"))))
@@ -461,8 +497,14 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
     if (inserindo()) {
         AdrockDBRadioGroup1->setEnabled(true);
         FirstTabField = AdrockDBRadioGroup1;
-        DBEdit1Exit();
-        DBEdit11Exit();
+        // A refusal here has been said; the rest of the show step (date lock, layout) still runs.
+        for (void (TF_Detalhe_Solicitacao_Compra_Usuario::*saida)() :
+             {&TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit1Exit, &TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit11Exit}) {
+            try {
+                (this->*saida)();
+            } catch (const Abort &) {
+            }
+        }
     } else {
         if (plano_contas_unificado == 1)
             aplicaVinculo(m_regras->validacao()
@@ -471,28 +513,8 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
                                                      campo(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
                                                      campo(QStringLiteral("APROVADO")).asString() != QLatin1String("S"))
                               .objetoCustoEditavel);
-        AdrockDBRadioGroup1->setEnabled(false);
         FirstTabField = AdrockDBDateTimeEdit1;
-        if (MainTable->state() == DataSetState::Edit) {
-            DBEdit7->setReadOnlyFlag(true);
-            DBEdit8->setReadOnlyFlag(true);
-            const Value processo = campo(QStringLiteral("numero_processo")).value();
-            if (!vazio(processo) && processo.toDouble() != 0) {
-                // Purchasing took the request over: what and how much are fixed.
-                DBEdit2->setEnabled(false);
-                DBEdit3->setEnabled(false);
-                SpeedButton6->setEnabled(false);
-            }
-            if (ValorConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1) {
-                DBEdit1->setEnabled(false);
-                b_Empresa->setEnabled(false);
-            }
-            if (campo(QStringLiteral("APROVADO")).asString() == QLatin1String("S")) {
-                HabilitaControles(TabGeral, false);
-                HabilitaControles(TabAnexos, false);
-                B_Grava->setEnabled(false);
-            }
-        }
+        bloqueiaGravada();
     }
     const bool dataLivre = ValorConfiguracao(QStringLiteral("DATA_SOLICITACAO_COMPRA")).toInt() != 0;
     AdrockDBDateTimeEdit1->setReadOnlyFlag(!dataLivre || AdrockDBDateTimeEdit1->readOnlyFlag());
@@ -503,6 +525,35 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::FormShow()
     Anexos->carrega(campo(QStringLiteral("ANO_SOLICITACAO")).value(), campo(QStringLiteral("NUMERO_SOLICITACAO")).value());
 #endif
     TF_DetailGrid5::FormShow();
+}
+
+void TF_Detalhe_Solicitacao_Compra_Usuario::bloqueiaGravada()
+{
+    AdrockDBRadioGroup1->setEnabled(false);
+    if (MainTable->state() != DataSetState::Edit)
+        return;
+    DBEdit7->setReadOnlyFlag(true);
+    DBEdit8->setReadOnlyFlag(true);
+    const Value processo = campo(QStringLiteral("numero_processo")).value();
+    if (!vazio(processo) && processo.toDouble() != 0) {
+        // Purchasing took the request over: what and how much are fixed.
+        DBEdit2->setEnabled(false);
+        DBEdit3->setEnabled(false);
+        SpeedButton6->setEnabled(false);
+    }
+    if (ValorConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1) {
+        DBEdit1->setEnabled(false);
+        b_Empresa->setEnabled(false);
+    }
+    if (campo(QStringLiteral("APROVADO")).asString() == QLatin1String("S")) {
+        HabilitaControles(TabGeral, false);
+        HabilitaControles(TabAnexos, false);
+        // No path saves it: neither "Grava" nor "Novo", their menu items or keys.
+        for (QWidget *w : std::initializer_list<QWidget *>{B_Grava, B_Novo})
+            w->setEnabled(false);
+        Grava1->setEnabled(false);
+        Novo1->setEnabled(false);
+    }
 }
 
 void TF_Detalhe_Solicitacao_Compra_Usuario::FormClose()
@@ -734,7 +785,10 @@ void TF_Detalhe_Solicitacao_Compra_Usuario::DBEdit2Exit()
               QStringLiteral("  from VEXOR_MAT.MATERIAL m"),
               QStringLiteral("  join VEXOR_MAT.FAMILIA f on f.codigo_familia = m.codigo_familia"),
               QStringLiteral("  join VEXOR_MAT.GRUPO g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo"),
-              QStringLiteral("  left join VEXOR_MAT.UNIDADE_MEDIDA u on u.codigo_unidade_medida = m.codigo_unidade_medida"),
+              // The request's quantity is in the purchase unit (the default conversion unit), shown beside it.
+              QStringLiteral("  left join VEXOR_MAT.CONVERSAO_UNIDADE c on c.codigo_material = m.codigo_material and c.unidade_default = 1"),
+              QStringLiteral("  left join VEXOR_MAT.UNIDADE_MEDIDA u"),
+              QStringLiteral("    on u.codigo_unidade_medida = coalesce(c.unidade_medida_conversao, m.codigo_unidade_medida)"),
               QStringLiteral("  left join VEXOR_MAT.IDENTIFICACAO i on i.codigo_identificacao = m.codigo_identificacao"),
               QStringLiteral(" where m.codigo_material = :codigo_material")});
     m.paramByName(QStringLiteral("codigo_material")).setValue(material);

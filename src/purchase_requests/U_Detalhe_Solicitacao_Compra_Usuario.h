@@ -87,10 +87,16 @@ private:
     void ajustaClassificacao();
     void aplicaVinculo(const std::optional<bool> &editavel);
     void ajustaOrdemServico(bool limpa);
+    // The locks of a stored request: type, number and year; what purchasing took
+    // over; everything once approved.
+    void bloqueiaGravada();
     void mostra(const std::optional<Recusa> &r);
     Field &campo(const QString &nome) const;
     Value pesquisa(TDBEdit *edit, const QString &sql, int coluna = 2);
     bool inserindo() const;
+    // `Quantidade` in the material's stock unit, as a quantity of its purchase unit
+    // (null when the purchase unit has no factor).
+    static Value quantidadeDeCompra(double CodigoMaterial, double Quantidade);
 
     TF_Solicitacao_Compra_Usuario *m_lista;
     RegrasSolicitacaoCompra *m_regras;

@@ -51,7 +51,7 @@ TF_SolicitacoesPendentes::TF_SolicitacoesPendentes(QWidget *parent) : TF_Consult
     // quantity, less the same quantity once written off by then. Without it: the
     // requests whose purchase process has no purchase order, except this one.
     QStringList sql{
-        QStringLiteral("select x.codigo_empresa, x.data, x.ano_solicitacao, x.numero_solicitacao,"),
+        QStringLiteral("select /*PRG #1598*/ x.codigo_empresa, x.data, x.ano_solicitacao, x.numero_solicitacao,"),
         QStringLiteral("       sum(nvl(x.quantidade_sem_baixar,0)) - sum(nvl(x.quantidade_baixada,0)) quantidade"),
         QStringLiteral("  from ("),
     };

@@ -116,6 +116,9 @@ Resultado verificaItem(Query &item, const ContextoItem &c, ValidacaoEstoque &val
     }
 
     // 2. The typed quantity in the material's unit.
+    if (std::optional<Recusa> x = ValidacaoEstoque::quantidadeForaDoLimite(campo(item, "QUANTIDADE_DIGITADA").value(),
+                                                                          QStringLiteral("QUANTIDADE_DIGITADA")))
+        throw RecusaItem(*x);
     {
         Query q;
         abre(q,
@@ -129,6 +132,9 @@ Resultado verificaItem(Query &item, const ContextoItem &c, ValidacaoEstoque &val
             erro(QStringLiteral("Unidade medida inválida para o material informado !"),
                  QStringLiteral("CODIGO_UNIDADE_DIGITADA"));
         campo(item, "QUANTIDADE_REQUISITADA").setValue(q.field(0).value());
+        if (std::optional<Recusa> x = ValidacaoEstoque::quantidadeForaDoLimite(q.field(0).value(),
+                                                                              QStringLiteral("QUANTIDADE_DIGITADA")))
+            throw RecusaItem(*x);
     }
 
     // 3. An approver of the material's group approves what he requests.

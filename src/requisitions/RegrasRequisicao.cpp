@@ -102,10 +102,15 @@ void Q_RequisicaoAfterInsert(Query &q, TF_Requisicao_Novo &lista)
     campo(q, QStringLiteral("ID_REQUISICAO"))
         .setValue(qlonglong(ProximoSequencial(QStringLiteral("vexor_mat.sq_id_requisicao"))));
     campo(q, QStringLiteral("ATENDIDA")).setValue(QStringLiteral("Não"));
-    campo(q, QStringLiteral("NUMERO_REQUISICAO"))
-        .setValue(qlonglong(ProximoSequencial(QStringLiteral("VEXOR_MAT.SQ_NUMERO_REQUISICAO"))));
+    const qlonglong numero = qlonglong(ProximoSequencial(QStringLiteral("VEXOR_MAT.SQ_NUMERO_REQUISICAO")));
+    campo(q, QStringLiteral("NUMERO_REQUISICAO")).setValue(numero);
     const QDate hoje = QDate::currentDate();
     campo(q, QStringLiteral("ANO_REQUISICAO")).setValue(qlonglong(hoje.year()));
+    // The list's "Requisição" text as the list statement writes it (TO_CHAR leaves a blank for the
+    // sign); the printout of a requisition made in this session reads it.
+    campo(q, QStringLiteral("Requisição"))
+        .setValue(QString::number(hoje.year()) + QStringLiteral(" /  ")
+                  + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')));
     campo(q, QStringLiteral("SOLICITANTE")).setValue(UsuarioAtual());
     campo(q, QStringLiteral("DATA")).setValue(QDateTime(hoje, QTime(0, 0)));
     campo(q, QStringLiteral("TIPO_REQUISICAO")).setValue(lista.rbReqMat->isChecked() ? QStringLiteral("A") : QStringLiteral("F"));

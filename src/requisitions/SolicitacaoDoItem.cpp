@@ -1,3 +1,9 @@
 #include "SolicitacaoDoItem.h"
 
-std::function<void(QWidget *, const SolicitacaoDoItem &)> AbreSolicitacaoDoItem;
+AbreSolicitacao &AbreSolicitacaoDoItem()
+{
+    // Made on first use, so the library's start-up may set it before or after
+    // this unit's own initialisation.
+    static AbreSolicitacao aberta;
+    return aberta;
+}

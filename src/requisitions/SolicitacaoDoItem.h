@@ -11,10 +11,14 @@ struct SolicitacaoDoItem {
     Value objetoCusto;
     double quantidade = 0; // the missing quantity, in the material's unit
     Value material;
+    Value empresa;         // the requisition's company (null: the first of the purchase request list's)
 };
 
 // Opens a purchase request prefilled from the item, modally, and returns when
 // it is closed. Installed by the purchase request subsystem (requisitions do
 // not link it); while unset, the item window says purchase requests are not
 // available here.
-extern std::function<void(QWidget *dono, const SolicitacaoDoItem &)> AbreSolicitacaoDoItem;
+using AbreSolicitacao = std::function<void(QWidget *dono, const SolicitacaoDoItem &)>;
+// The hand-over point itself: a function-local static, immune to the order in
+// which the library's units and its start-up are initialised.
+AbreSolicitacao &AbreSolicitacaoDoItem();

@@ -11,19 +11,20 @@ struct Coluna {
     const char *titulo;
     const char *campo;
     double esquerda, largura;
-    bool direita;
+    bool direita;        // the value
+    bool tituloDireita;  // the title: only the two quantities'
     const char *mascara;
 };
 const Coluna kColunas[] = {
-    {"Código", "CODIGO_MATERIAL", 0, 50, false, ""},
-    {"Material", "Nome Material", 55, 175, false, ""},
-    {"Obj. Custo", "CODIGO_OBJETO_CUSTO", 235, 60, true, ""},
-    {"Almox.", "CODIGO_ALMOXARIFADO", 300, 40, true, ""},
-    {"Quantidade", "QUANTIDADE_DIGITADA", 345, 75, true, ",0.000"},
-    {"Un.", "CODIGO_UNIDADE_DIGITADA", 425, 28, false, ""},
-    {"Quantidade Principal", "QUANTIDADE_REQUISITADA", 458, 115, true, ",0.000"},
-    {"Un.", "CODIGO_UNIDADE_MEDIDA", 578, 28, false, ""},
-    {"Valor", "VALOR_SAIDA", 611, 105, true, ",0.00"},
+    {"Código", "CODIGO_MATERIAL", 0, 50, false, false, ""},
+    {"Material", "Nome Material", 55, 175, false, false, ""},
+    {"Obj. Custo", "CODIGO_OBJETO_CUSTO", 235, 60, true, false, ""},
+    {"Almox.", "CODIGO_ALMOXARIFADO", 300, 40, true, false, ""},
+    {"Quantidade", "QUANTIDADE_DIGITADA", 345, 75, true, true, ",0.000"},
+    {"Un.", "CODIGO_UNIDADE_DIGITADA", 425, 28, false, false, ""},
+    {"Quantidade Principal", "QUANTIDADE_REQUISITADA", 458, 115, true, true, ",0.000"},
+    {"Un.", "CODIGO_UNIDADE_MEDIDA", 578, 28, false, false, ""},
+    {"Valor", "VALOR_SAIDA", 611, 105, true, false, ",0.00"},
 };
 
 constexpr double kCabecalhoComFuncionario = 80;
@@ -125,7 +126,7 @@ void TF_Imprime_Requisicao::montaCabecalho()
                                      QString::fromUtf8(c.titulo));
         t->setBold(true);
         t->autoSize = false;
-        t->alignment = (c.direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+        t->alignment = (c.tituloDireita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -170,7 +171,9 @@ TF_Item_Requisicao_Novo2::TF_Item_Requisicao_Novo2(TF_Requisicao_Novo_Detalhe *d
          QStringLiteral("       (SELECT COALESCE(SUM(r.quantidade),0) FROM vexor_mat.requisicao_reservado r"),
          QStringLiteral("         WHERE r.codigo_material = :material AND r.codigo_almoxarifado = :almoxarifado) reservado"),
          QStringLiteral("  FROM Dual")});
-    Q_CotaConsumo = consulta(QStringLiteral("Q_CotaConsumo"), ValidacaoEstoque::sqlCotaConsumo());
+    QStringList cota = ValidacaoEstoque::sqlCotaConsumo();
+    cota.first().replace(QRegularExpression(QStringLiteral("^select ")), QStringLiteral("select /*PRG# 1707*/ "));
+    Q_CotaConsumo = consulta(QStringLiteral("Q_CotaConsumo"), cota);
     Q_CustoMedio = consulta(
         QStringLiteral("Q_CustoMedio"),
         {QStringLiteral("SELECT TMP.*, ROUND(TMP.CUSTO_MEDIO * :QUANTIDADE,2) CUSTO_TOTAL FROM ("),
@@ -274,6 +277,8 @@ void TF_Item_Requisicao_Novo2::monta()
     DescricaoObjetoCusto = edit("DescricaoObjetoCusto");
     DBEdit2 = edit("DBEdit2");
     DBEdit11 = edit("DBEdit11");
+    for (TDBEdit *e : {DBEdit1, DBEdit4, edtBem, DBEdit5, DBEdit3, DBEdit2})
+        e->setNumericEntry(true);
     b_material = botaoDe("b_material");
     b_almoxarifado = botaoDe("b_almoxarifado");
     b_equipamento = botaoDe("b_equipamento");
@@ -500,12 +505,18 @@ void TF_Item_Requisicao_Novo2::FormShow()
     for (QWidget *w : std::initializer_list<QWidget *>{Label5, Edit1, Label6, b_Funcionario})
         w->setVisible(doFuncionario);
     Edit1Enter();
-    if (Edit1->isEnabled() && b_Funcionario->isEnabled()) {
+    // The entry shows the requisition's employee, the user's own too; it is empty only without one.
+    const Value doCabecalho = cabecalho(QStringLiteral("CODIGO_FUNCIONARIO")).value();
+    if (Edit1->isEnabled() && b_Funcionario->isEnabled() && (!doFuncionario || doCabecalho.toDouble() == 0)) {
         Edit1->clear();
         Label6->setText(QStringLiteral("-"));
     } else {
+        if (Edit1->isEnabled())
+            Edit1->setValue(doCabecalho.toDouble());
         Edit1Exit();
     }
+    m_funcionarioMostrado = Edit1->value();
+    m_det->funcionarioDoItem(Value());
 
     for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, b_material, DBEdit4, b_almoxarifado})
         habilita(w, novo);
@@ -673,12 +684,9 @@ void TF_Item_Requisicao_Novo2::b_FuncionarioClick()
 
 void TF_Item_Requisicao_Novo2::AtualizaFuncionario()
 {
-    Query *req = m_det->lista()->Q_Requisicao;
-    if (!req->isEditing())
-        req->edit();
-    if (!Edit1->isHidden())
-        req->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(qlonglong(Edit1->value()));
-    m_det->gravaCabecalhoJa();
+    // Only an employee the user chose reaches the header, and only with the item's save.
+    const bool escolhido = !Edit1->isHidden() && Edit1->value() != 0 && Edit1->value() != m_funcionarioMostrado;
+    m_det->funcionarioDoItem(escolhido ? Value(qlonglong(Edit1->value())) : Value());
 }
 
 // ------------------------------------------------------------------ material and warehouse
@@ -1223,7 +1231,7 @@ void TF_Item_Requisicao_Novo2::Solicita_Compra()
                              + campo(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString() + QStringLiteral(" deste material ?");
     if (Dialogs::confirm(this, pergunta) != Dialogs::Yes)
         throw Abort();
-    if (!AbreSolicitacaoDoItem) {
+    if (!AbreSolicitacaoDoItem()) {
         Dialogs::information(this, QStringLiteral("O item não foi gravado: a solicitação de compra não pode ser feita por "
                                                   "esta tela. Reduza a quantidade ao estoque disponível ou peça a compra "
                                                   "ao setor de compras."));
@@ -1237,7 +1245,8 @@ void TF_Item_Requisicao_Novo2::Solicita_Compra()
     s.objetoCusto = campo(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
     s.quantidade = falta;
     s.material = campo(QStringLiteral("CODIGO_MATERIAL")).value();
-    AbreSolicitacaoDoItem(this, s);
+    s.empresa = qlonglong(empresaRequisicao());
+    AbreSolicitacaoDoItem()(this, s);
     Dialogs::information(this, QStringLiteral("O item não foi gravado: a quantidade em falta segue pela solicitação de "
                                               "compra. Para requisitar o que há em estoque, ajuste a quantidade e grave "
                                               "novamente."));

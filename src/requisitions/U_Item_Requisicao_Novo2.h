@@ -137,6 +137,7 @@ private:
     TF_Requisicao_Novo_Detalhe *m_det;
     bool m_qtdHabilitada = true;
     bool m_saidaExecutada = false;
+    double m_funcionarioMostrado = 0; // the employee entry's value when shown
     std::optional<bool> m_ocEditavel; // the account's binding: cost object editable or fixed
 };
 

@@ -52,7 +52,7 @@ QStringList ramo(bool funcionarios, const QString &condicao)
       << QStringLiteral("       R.CODIGO_ALMOXARIFADO_ORIGEM, R.ID_BEM, R.DOCUMENTO_INTEGRACAO, R.ID_REQUISICAO,")
       << QStringLiteral("       R.ANO_REQUISICAO || ' / ' || TO_CHAR(R.NUMERO_REQUISICAO,'000000000') \"Requisição\",");
     if (funcionarios)
-        s << QStringLiteral("       CAST(CASE WHEN R.ATENDIDA = 1 THEN 'Sim' WHEN R.ATENDIDA IS NULL THEN 'Não' ELSE '' END AS VARCHAR(10)) ATENDIDA,");
+        s << QStringLiteral("       CAST(CASE WHEN R.ATENDIDA = 1 THEN 'Sim' WHEN COALESCE(R.ATENDIDA,0) = 0 THEN 'Não' ELSE '' END AS VARCHAR(10)) ATENDIDA,");
     else
         s << QStringLiteral("       CAST(CASE WHEN R.DATA_CANCELAMENTO IS NOT NULL THEN CASE WHEN R.ATENDIDA = 1 THEN 'Cancelada' ELSE 'Não' END")
           << QStringLiteral("                 WHEN R.ATENDIDA = 1 THEN 'Sim' ELSE 'Não' END AS VARCHAR(10)) ATENDIDA,");
@@ -72,7 +72,8 @@ QStringList ramo(bool funcionarios, const QString &condicao)
     if (!funcionarios)
         s << QStringLiteral("      ,R.DATA_CANCELAMENTO,")
           << QStringLiteral("       CASE WHEN COALESCE(P.CANCELAR_REQUISICAO_AUTOMATIC,0) = 1")
-          << QStringLiteral("            THEN R.DATA + COALESCE(P.DIAS_REQUISICAO,0) * INTERVAL '1 day' END DATA_EXPIRACAO");
+          // Without a number of days a requisition does not expire.
+          << QStringLiteral("            THEN R.DATA + P.DIAS_REQUISICAO * INTERVAL '1 day' END DATA_EXPIRACAO");
     s << QStringLiteral("  FROM VEXOR_MAT.REQUISICAO R")
       << QStringLiteral("  JOIN VEXOR_MAT.PARAMETRO_MATERIAIS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA");
     if (funcionarios)
@@ -118,7 +119,7 @@ QStringList TF_Requisicao_Novo::SqlLista(bool funcionarios)
     s << ramo(funcionarios, QStringLiteral("   AND R.DATA_CANCELAMENTO IS NOT NULL\n   AND CAST(:CANCELADA AS INTEGER) = 1"));
     s << QStringLiteral("UNION");
     s << ramo(funcionarios, QStringLiteral("   AND R.DATA_CANCELAMENTO IS NOT NULL\n   AND CAST(:EXPIRADA AS INTEGER) = 1\n"
-                                           "   AND (R.DATA + COALESCE(P.DIAS_REQUISICAO,0) * INTERVAL '1 day') < LOCALTIMESTAMP(0)"));
+                                           "   AND (R.DATA + P.DIAS_REQUISICAO * INTERVAL '1 day') < LOCALTIMESTAMP(0)"));
     s << QStringLiteral(") REQUISICOES") << QStringLiteral("/* Clausula WHERE */")
       << QStringLiteral("/* Clausula ORDER BY */") << QStringLiteral("ORDER BY DATA DESC, NUMERO_REQUISICAO, ANO_REQUISICAO");
     return s;
@@ -363,6 +364,19 @@ void TF_Requisicao_Novo::preencheEmpresas()
     const int atual = Combo_Empresa->findData(EmpresaAtual());
     Combo_Empresa->setCurrentIndex(atual >= 0 ? atual : (Combo_Empresa->count() > 0 ? 0 : -1));
     atualizaCaixasEmpresa();
+}
+
+bool TF_Requisicao_Novo::selecionaEmpresa(int empresa)
+{
+    const int indice = Combo_Empresa->findData(empresa);
+    if (indice < 0)
+        return false;
+    {
+        const QSignalBlocker bloqueio(Combo_Empresa);
+        Combo_Empresa->setCurrentIndex(indice);
+    }
+    atualizaCaixasEmpresa();
+    return true;
 }
 
 void TF_Requisicao_Novo::atualizaCaixasEmpresa()
@@ -777,6 +791,12 @@ void TF_Requisicao_Novo::AbreRequisicaoDaOrdem(QWidget *owner, const OrdemServic
         w->edtTipoMovimentacao->setText(os.tipoMovimentacao.toString());
         w->edtTipoMovimentacaoExit();
         w->FormShow();
+        // An order's requisition belongs to the order's company, whichever company the session is in.
+        if (!os.empresa.isNull() && !w->selecionaEmpresa(os.empresa.toInt())) {
+            Dialogs::warning(owner, QStringLiteral("Atenção! O usuário não tem acesso à empresa ") + os.empresa.toString()
+                                        + QStringLiteral(" desta Ordem de Serviço. Verifique!"));
+            return;
+        }
         w->CheckAtendidas->setChecked(true);
         w->CheckNAtendidasClick();
         w->localiza();

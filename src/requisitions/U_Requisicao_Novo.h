@@ -80,6 +80,8 @@ public:
 
     // Company of Combo_Empresa (0 when none).
     int empresaSelecionada() const;
+    // Selects `empresa` in Combo_Empresa; false when the user may not work with it.
+    bool selecionaEmpresa(int empresa);
     // EXCLUIR_REQUISICAO of the user (0 without an employee row).
     int excluirRequisicao() const;
     // ATENDIDA text of the current row ("Sim", "Não", "Cancelada", "").
@@ -96,6 +98,7 @@ public:
         Value sequencial;       // the order's key
         Value numero;           // the order's number
         QDate dataInicial, dataFinal;
+        Value empresa;          // the order's company (null: the session's)
     };
     // Creates the list, checks the movement type, finds the order's requisition and
     // opens it (or a new one) in the record window; releases the list afterwards.

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QPalette>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
@@ -216,6 +217,8 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
     edtBem = edit("edtBem");
     edtDocumentoIntegracao = edit("edtDocumentoIntegracao");
     edtDocumentoIntegracao->setMaxLength(30);
+    for (TDBEdit *e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdtAlmoxOrigem, edtBem})
+        e->setNumericEntry(true);
     DescricaoTipoMovimentacao = edit("DBText_DESCRICAO_TIPO_MOVIMENTACAO");
     DescOsManutencao = edit("DBText_DESC_OS_MANUTENCAO_INDUSTRIAL");
     DescOsFrotas = edit("DBText_DESC_OS_FROTAS");
@@ -230,6 +233,8 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
     b_pesquisaOrdemServicoManutencaoIndustrial = botaoDe("b_pesquisaOrdemServicoManutencaoIndustrial");
     SpeedButton6 = botaoDe("SpeedButton6");
     btnBem = botaoDe("btnBem");
+    // The integration document shares the asset's F3 search.
+    edtDocumentoIntegracao->setSearchButton(btnBem);
     PnlOrdemServicoManutencaoIndustrial = paineis.value(QStringLiteral("PnlOrdemServicoManutencaoIndustrial"));
     PnlOrdemServicoFrotas = paineis.value(QStringLiteral("PnlOrdemServicoFrotas"));
     PainelCliente = paineis.value(QStringLiteral("PainelCliente"));
@@ -276,7 +281,8 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
                                  "OS.DATA_ABERTURA \"Data Abertura\" FROM VEXOR_MAN.ORDEM_SERVICO OS "
                                  "LEFT JOIN VEXOR_MAN.OBJETO_INDUSTRIA I ON I.SEQUENCIAL_OBJETO_INDUSTRIA = "
                                  "OS.SEQUENCIAL_OBJETO_INDUSTRIA WHERE OS.DATA_ENCERRAMENTO IS NULL "
-                                 "ORDER BY OS.DATA_ABERTURA DESC"),
+                                 "AND OS.CODIGO_EMPRESA = %1 ORDER BY OS.DATA_ABERTURA DESC")
+                      .arg(m_lista->empresaSelecionada()),
                   1, 2);
     });
     Guard::connect(SpeedButton6, &QToolButton::clicked, this, [this](bool) {
@@ -410,6 +416,9 @@ void TF_Requisicao_Novo_Detalhe::montaItens(QWidget *area)
     for (const auto &[campo, titulo, largura] : colunas) {
         GridColumn c = GridColumn::of(campo, titulo, largura);
         c.readOnly = true;
+        // What was asked stands out on the info-tip colour.
+        if (campo == QLatin1String("quantidade_digitada") || campo == QLatin1String("codigo_unidade_digitada"))
+            c.background = QPalette().color(QPalette::ToolTipBase);
         DBGrid1->addColumn(c);
     }
     DBGrid1->addFooterSummary({QStringLiteral("valor_saida"), SummaryKind::Sum, QStringLiteral(",0.00"), {}});
@@ -593,6 +602,9 @@ void TF_Requisicao_Novo_Detalhe::FormActivate()
     // Last, so a view-only opening still disables what would change data.
     TF_DetailGrid2::FormActivate();
     B_Print->setEnabled(true);
+    // Leaving is always possible, however locked the requisition is: "&Sair" and Esc.
+    B_Sair->setEnabled(true);
+    Sair1->setEnabled(true);
 }
 
 bool TF_Requisicao_Novo_Detalhe::FormCloseQuery()
@@ -831,8 +843,10 @@ void TF_Requisicao_Novo_Detalhe::DBEdit4Exit()
         campo(QStringLiteral("DESC_OS_MANUTENCAO_INDUSTRIAL")).clear();
         return;
     }
+    // Order numbers repeat across companies: the requisition's company tells them apart.
     const Value descricao = BuscaValor(QStringLiteral("VEXOR_MAN.ORDEM_SERVICO"), QStringLiteral("DESCRICAO_ORDEM_SERVICO"),
-                                       QStringLiteral("NUMERO_ORDEM_SERVICO"), numero.value());
+                                       QStringLiteral("NUMERO_ORDEM_SERVICO"), numero.value(),
+                                       QStringLiteral("CODIGO_EMPRESA = %1").arg(m_lista->empresaSelecionada()));
     if (descricao.isNull()) {
         Dialogs::warning(this, QStringLiteral("Ordem de Serviço inválida ou não cadastrada!"));
         campo(QStringLiteral("DESC_OS_MANUTENCAO_INDUSTRIAL")).clear();
@@ -1027,35 +1041,22 @@ void TF_Requisicao_Novo_Detalhe::Q_Item_RequisicaoBeforePost(Query &q)
     m_itemAutoAprovado = RegrasItemRequisicao::verificaItem(q, c, *m_validacao).autoAprovado;
 }
 
-void TF_Requisicao_Novo_Detalhe::gravaCabecalhoJa()
-{
-    Query *req = m_lista->Q_Requisicao;
-    RecordTransaction transacao(*req->database());
-    try {
-        if (req->isEditing())
-            req->post();
-        req->applyUpdates();
-        transacao.commit();
-    } catch (...) {
-        transacao.rollback();
-        if (!req->isEditing() && req->currentRow() >= 0)
-            req->edit();
-        throw;
-    }
-    req->commitUpdates();
-    req->edit();
-}
-
 void TF_Requisicao_Novo_Detalhe::gravaAutorizanteDoItem()
 {
-    if (!m_itemAutoAprovado)
+    const bool funcionario = !m_funcionarioDoItem.isNull()
+                             && campo(QStringLiteral("CODIGO_FUNCIONARIO")).value() != m_funcionarioDoItem;
+    if (!m_itemAutoAprovado && !funcionario)
         return;
     Query *req = m_lista->Q_Requisicao;
     m_autorizanteAntes = campo(QStringLiteral("AUTORIZANTE")).value();
+    m_funcionarioAntes = campo(QStringLiteral("CODIGO_FUNCIONARIO")).value();
     m_autorizanteEscrito = true;
     if (!req->isEditing())
         req->edit();
-    campo(QStringLiteral("AUTORIZANTE")).setValue(m_lista->usuario.toUpper());
+    if (m_itemAutoAprovado)
+        campo(QStringLiteral("AUTORIZANTE")).setValue(m_lista->usuario.toUpper());
+    if (funcionario)
+        campo(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(m_funcionarioDoItem);
     req->post();
     req->applyUpdates();
 }
@@ -1063,6 +1064,7 @@ void TF_Requisicao_Novo_Detalhe::gravaAutorizanteDoItem()
 void TF_Requisicao_Novo_Detalhe::confirmaAutorizanteDoItem()
 {
     m_itemAutoAprovado = false;
+    m_funcionarioDoItem = Value();
     if (!std::exchange(m_autorizanteEscrito, false))
         return;
     Query *req = m_lista->Q_Requisicao;
@@ -1085,6 +1087,9 @@ void TF_Requisicao_Novo_Detalhe::desfazAutorizanteDoItem()
     Field &a = campo(QStringLiteral("AUTORIZANTE"));
     if (a.isNull() != m_autorizanteAntes.isNull() || a.asString() != m_autorizanteAntes.toString())
         a.setValue(m_autorizanteAntes);
+    Field &f = campo(QStringLiteral("CODIGO_FUNCIONARIO"));
+    if (f.value() != m_funcionarioAntes)
+        f.setValue(m_funcionarioAntes);
 }
 
 void TF_Requisicao_Novo_Detalhe::gravaItensJa()

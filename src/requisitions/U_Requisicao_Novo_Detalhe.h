@@ -59,11 +59,12 @@ public:
     // What the item defaults and checks read from the header, the list and
     // (when it is open) the item window.
     ContextoItem contextoItem() const;
-    // Writes the header row at once (the item window's employee update).
-    void gravaCabecalhoJa();
+    // The employee the user chose in the item window for the header (null: none
+    // chosen); written with the item, never before.
+    void funcionarioDoItem(const Value &codigo) { m_funcionarioDoItem = codigo; }
     // Inside an item's save transaction: an item its approver saved approved
-    // writes the requisition's authoriser too. Confirmed after the commit,
-    // undone after a rollback.
+    // writes the requisition's authoriser too, and a chosen employee goes to the
+    // header. Confirmed after the commit, undone after a rollback.
     void gravaAutorizanteDoItem();
     void confirmaAutorizanteDoItem();
     void desfazAutorizanteDoItem();
@@ -124,6 +125,7 @@ private:
     bool m_itemAutoAprovado = false;
     bool m_autorizanteEscrito = false;
     Value m_autorizanteAntes;
+    Value m_funcionarioDoItem, m_funcionarioAntes;
 };
 
 // The requisition record window while it lives; null before and after.

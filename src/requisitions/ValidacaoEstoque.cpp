@@ -4,6 +4,8 @@
 #include "FieldFormat.h"
 #include "Query.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kTag = QStringLiteral("/*PRG# 1707*/");
@@ -531,6 +533,15 @@ std::optional<Recusa> ValidacaoEstoque::travaEVerifica(const ItemReserva &item)
                 QStringLiteral("QUANTIDADE_DIGITADA"), true};
     }
     return std::nullopt;
+}
+
+std::optional<Recusa> ValidacaoEstoque::quantidadeForaDoLimite(const Value &quantidade, const QString &campo)
+{
+    // numeric(18,5): thirteen whole digits.
+    if (std::fabs(quantidade.toDouble()) < 1e13)
+        return std::nullopt;
+    return Recusa{Dialogs::Kind::Error,
+                  QStringLiteral("A quantidade informada é maior que a permitida (9.999.999.999.999,99999)."), campo, true};
 }
 
 QStringList ValidacaoEstoque::sqlCotaConsumo()

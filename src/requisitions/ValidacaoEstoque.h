@@ -80,6 +80,9 @@ public:
     // The quota's figures for the windows (parameters codigo_empresa, ano, mes,
     // codigo_objeto_custo, codigo_material), with the quota's period type.
     static QStringList sqlCotaConsumo();
+    // Quantities are stored as numeric(18,5): a larger one is refused in words,
+    // focusing `campo`, before the server would refuse it as an overflow.
+    static std::optional<Recusa> quantidadeForaDoLimite(const Value &quantidade, const QString &campo);
     // Locks the item's stock row (material, warehouse) and then its quota row
     // (company, cost object, material, year) inside the caller's transaction and
     // reads the quota's figures against what others have committed. Whoever

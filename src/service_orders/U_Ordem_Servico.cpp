@@ -1020,6 +1020,7 @@ void TF_Ordem_Servico::btnRequisicaoClick()
     os.numero = q->fieldByName(QStringLiteral("NUMERO_ORDEM_SERVICO")).value();
     os.dataInicial = deValor1->date();
     os.dataFinal = deValor2->date();
+    os.empresa = q->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     TF_Requisicao_Novo::AbreRequisicaoDaOrdem(this, os);
 }
 

@@ -7,6 +7,7 @@
 #include "FixtureAnexos.h"
 #include "PrivateFiles.h"
 #include "Query.h"
+#include "QtDialogs.h"
 #include "UpdateSQL.h"
 
 #include <QAction>
@@ -390,6 +391,22 @@ TEST_F(Anexos, AFileTheDesktopCannotOpenIsReportedNotTakenAsDone)
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].contains(QStringLiteral("Nenhum programa abre arquivos do tipo xyz."))) << erros[0].toStdString();
     EXPECT_TRUE(dialogs->openedFiles().isEmpty());
+    erros.clear();
+}
+
+TEST_F(Anexos, TheDesktopsOpenerIsWaitedForAndItsRefusalReported)
+{
+    // The real opener of this machine, without a desktop session: no program takes ".xyz".
+    armazenado(QStringLiteral("medição.xyz"), "dados");
+    pagina->carrega(2026, 1);
+    std::unique_ptr<Dialogs> roteiro = Dialogs::install(std::make_unique<QtDialogs>());
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    pagina->VisualizaAnexo1->trigger();
+    qputenv("DISPLAY", display);
+    Dialogs::install(std::move(roteiro));
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].startsWith(QStringLiteral("O arquivo medição.xyz não pôde ser aberto: "))) << erros[0].toStdString();
     erros.clear();
 }
 

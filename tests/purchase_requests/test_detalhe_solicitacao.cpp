@@ -129,7 +129,7 @@ TEST_F(Detalhe, RaisedRequestIsPrefilledRefusedStepByStepAndSavedApproved)
         EXPECT_EQ(d->DBEdit7->text(), QString::number(numero));
         EXPECT_EQ(d->DBEdit2->text(), QStringLiteral("6001"));
         EXPECT_EQ(controle(QStringLiteral("DBText_MATERIAL"))->text(), QStringLiteral("ROLAMENTO 6205"));
-        EXPECT_EQ(controle(QStringLiteral("DBText_UNIDADE_MEDIDA"))->text(), QStringLiteral("UNIDADE"));
+        EXPECT_EQ(controle(QStringLiteral("DBText_UNIDADE_MEDIDA"))->text(), QStringLiteral("CAIXA")) << "the purchase unit";
         EXPECT_EQ(q().fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 4.0);
         EXPECT_EQ(d->DBEdit12->text(), QStringLiteral("1"));
         EXPECT_EQ(controle(QStringLiteral("DBText_DESC_OBJETO_CUSTO_ORCAMENTO"))->text(), QStringLiteral("MANUTENÇÃO"));
@@ -515,6 +515,105 @@ TEST_F(Detalhe, ARefusedSaveLeavesNoApprovalBehind)
     });
     EXPECT_EQ(daSolicitacao(QStringLiteral("codigo_material || ' ' || aprovado || ' ' || coalesce(autorizante, '-')"), numero),
               QStringLiteral("6002 P -"));
+// ---- the purchase unit, the service order, requester 0, locks, the refused field's page ----------------
+
+TEST_F(Detalhe, TheShortfallIsConvertedToThePurchaseUnit)
+{
+    exec(QStringLiteral("insert into vexor_mat.unidade_equivalente (codigo_material, codigo_unidade_medida, fator_conversao)"
+                        " values (6001, 'CX', 10);"
+                        " update vexor_mat.conversao_unidade set fator_conversao = 100 where codigo_material = 6002"));
+    struct Caso {
+        int material;
+        double quantidade; // in boxes
+    };
+    // The item's own conversion first (10 UN a box), else the purchase unit's factor (100).
+    for (const Caso &c : {Caso{6001, 0.4}, Caso{6002, 0.04}}) {
+        SCOPED_TRACE(c.material);
+        cria(c.material, 4, [&](TF_Detalhe_Solicitacao_Compra_Usuario *) {
+            EXPECT_DOUBLE_EQ(q().fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), c.quantidade);
+            EXPECT_EQ(controle(QStringLiteral("DBText_UNIDADE_MEDIDA"))->text(), QStringLiteral("CAIXA"));
+        });
+    }
+    exec(QStringLiteral("delete from vexor_mat.unidade_equivalente where codigo_material = 6001;"
+                        " update vexor_mat.conversao_unidade set fator_conversao = 1 where codigo_material = 6002"));
+}
+
+TEST_F(Detalhe, AClosedServiceOrderIsRefusedOnSavingAndTheFieldsPageIsShown)
+{
+    const QString invalida = QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!");
+    qlonglong numero = 0;
+    cria(6001, 1, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
+        entrega(QDate::currentDate().addDays(3));
+        digita(d->DBEdit13, QStringLiteral("1"));
+        d->AdrockDBRadioGroup1->button(1)->click();
+        s->expectMessage(Kind::Error, invalida, Dialogs::Ok);
+        digita(d->edtOrdemServico, QStringLiteral("802"));
+        // Saved from the attachments' page: refused, and the order's entry is shown with the focus.
+        d->PageControl1->setCurrentWidget(d->TabAnexos);
+        s->expectMessage(Kind::Error, invalida, Dialogs::Ok);
+        d->B_Grava->click();
+        s->verifyAllConsumed();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->PageControl1->currentWidget(), d->TabGeral);
+        EXPECT_EQ(QApplication::focusWidget(), d->edtOrdemServico);
+        EXPECT_EQ(daSolicitacao(QStringLiteral("count(*)"), numero), QStringLiteral("0"));
+        digita(d->edtOrdemServico, QStringLiteral("801"));
+        d->B_Grava->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(daSolicitacao(QStringLiteral("tipo || ' ' || sequencial_ordem_servico"), numero), QStringLiteral("2 801"));
+}
+
+TEST_F(Detalhe, AUserWithoutAnEmployeeRecordChoosesTheRequesterAndTheShowStepRunsOn)
+{
+    configura(QStringLiteral("data_solicitacao_compra = 0"));
+    bool rodou = false;
+    s->onModal(QStringLiteral("F_Detalhe_Solicitacao_Compra_Usuario"), [&](QDialog *) {
+        rodou = true;
+        EXPECT_TRUE(det()->DBEdit11->text().isEmpty()) << "no requester 0";
+        EXPECT_TRUE(det()->AdrockDBDateTimeEdit1->isReadOnly()) << "the request date lock ran";
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+        det()->B_Sair->click();
+    });
+    det()->CriaSolicitacao(lista->MainTable, 0, 1, 2, 6001);
+    EXPECT_TRUE(rodou);
+    s->verifyAllConsumed();
+}
+
+TEST_F(Detalhe, AnApprovedRequestStaysLockedAfterAnAttachmentAndNoKeySavesIt)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("cotação.pdf"));
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("%PDF-1.4 cotação");
+    arquivo.close();
+    qlonglong numero = 0;
+    cria(6001, 2, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
+        entrega(QDate::currentDate().addDays(1));
+        digita(d->DBEdit13, QStringLiteral("1"));
+        d->PageControl1->setCurrentWidget(d->TabAnexos);
+        s->expectOpenFileName(caminho);
+        d->findChild<QToolButton *>(QStringLiteral("B_AdicionaAnexo"))->click();
+        s->verifyAllConsumed();
+        ASSERT_EQ(daSolicitacao(QStringLiteral("aprovado"), numero), QStringLiteral("S"));
+        // Approved at its first save: locked as when it is opened again.
+        EXPECT_FALSE(d->AdrockDBRadioGroup1->isEnabled());
+        EXPECT_FALSE(d->DBEdit3->isEnabled() && !d->DBEdit3->isReadOnly()) << "the quantity is fixed";
+        for (QObject *o : std::initializer_list<QObject *>{d->B_Grava, d->B_Novo, d->Grava1, d->Novo1})
+            EXPECT_FALSE(o->property("enabled").toBool()) << o->objectName().toStdString();
+        // Neither the menu item nor its key saves it.
+        q().fieldByName(QStringLiteral("QUANTIDADE")).setValue(9.0);
+        d->Novo1->trigger();
+        QTest::keyClick(d, Qt::Key_Insert);
+        EXPECT_EQ(daSolicitacao(QStringLiteral("quantidade::float8"), numero), QStringLiteral("2"));
+        q().cancel();
+        q().edit();
+        d->B_Sair->click();
+    });
+    EXPECT_EQ(daSolicitacao(QStringLiteral("count(*) || ' ' || min(quantidade)::float8"), numero), QStringLiteral("1 2"));
 }
 
 } // namespace

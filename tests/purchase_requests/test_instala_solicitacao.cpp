@@ -24,14 +24,14 @@ protected:
     void SetUp() override
     {
         Sessao::SetUp();
-        AbreSolicitacaoDoItem = nullptr;
+        AbreSolicitacaoDoItem() = nullptr;
         InstalaSolicitacaoCompra();
         dono = std::make_unique<QDialog>();
         dono->setObjectName(QStringLiteral("F_Item_Teste"));
     }
     void TearDown() override
     {
-        AbreSolicitacaoDoItem = nullptr;
+        AbreSolicitacaoDoItem() = nullptr;
         dono.reset();
         Sessao::TearDown();
     }
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Entrega, ItemShortOfStockOpensThePrefilledRequestAndReleasesIt)
 {
-    ASSERT_TRUE(AbreSolicitacaoDoItem);
+    ASSERT_TRUE(AbreSolicitacaoDoItem());
     exec(QStringLiteral("insert into vexor_fis.empresa (codigo_empresa, razao_social) values (3, 'AAA PRIMEIRA')"));
     bool abriu = false;
     s->onModal(QStringLiteral("F_Detalhe_Solicitacao_Compra_Usuario"), [&](QDialog *w) {
@@ -63,7 +63,7 @@ TEST_F(Entrega, ItemShortOfStockOpensThePrefilledRequestAndReleasesIt)
         d->B_Grava->click();
         EXPECT_FALSE(d->isVisible());
     });
-    AbreSolicitacaoDoItem(dono.get(), SolicitacaoDoItem{qlonglong(10), qlonglong(1), 2.5, qlonglong(6001)});
+    AbreSolicitacaoDoItem()(dono.get(), SolicitacaoDoItem{qlonglong(10), qlonglong(1), 2.5, qlonglong(6001)});
     EXPECT_TRUE(abriu);
     EXPECT_EQ(valor(QStringLiteral("select count(*) || ' ' || min(quantidade)::float8 || ' ' || min(aprovado)"
                                    " || ' ' || min(codigo_empresa) from vexor_mat.solicitacao_compra")),
@@ -75,7 +75,7 @@ TEST_F(Entrega, ItemShortOfStockOpensThePrefilledRequestAndReleasesIt)
         s->expectMessage(Kind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"), Dialogs::No);
         qobject_cast<TF_Detalhe_Solicitacao_Compra_Usuario *>(w)->B_Sair->click();
     });
-    AbreSolicitacaoDoItem(dono.get(), SolicitacaoDoItem{qlonglong(10), qlonglong(1), 1, qlonglong(6002)});
+    AbreSolicitacaoDoItem()(dono.get(), SolicitacaoDoItem{qlonglong(10), qlonglong(1), 1, qlonglong(6002)});
     EXPECT_EQ(valor(QStringLiteral("select count(*) from vexor_mat.solicitacao_compra")), QStringLiteral("1"));
     EXPECT_TRUE(dono->findChildren<TF_Solicitacao_Compra_Usuario *>().isEmpty());
 }

@@ -89,6 +89,19 @@ protected:
     std::shared_ptr<QStringList> m_ultimas;
 };
 
+TEST_F(ImprimeRequisicao, SoOsTitulosDasQuantidadesAlinhamADireita)
+{
+    TF_Imprime_Requisicao r;
+    QStringList direita, esquerda;
+    for (ReportLabel *l : r.ColumnHeaderBand1->findChildren<ReportLabel *>())
+        if (l->top() >= 20) // the column titles, under the line
+            ((l->alignment & Qt::AlignRight) ? direita : esquerda) << l->caption;
+    std::sort(direita.begin(), direita.end());
+    EXPECT_EQ(direita, (QStringList{QStringLiteral("Quantidade"), QStringLiteral("Quantidade Principal")}));
+    for (const char *t : {"Obj. Custo", "Almox.", "Valor", "Código", "Material"})
+        EXPECT_TRUE(esquerda.contains(QString::fromUtf8(t))) << t;
+}
+
 TEST_F(ImprimeRequisicao, CabecalhoLinhasDosItensETotal)
 {
     int vezes = 0;

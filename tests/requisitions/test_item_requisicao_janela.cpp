@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -38,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        AbreSolicitacaoDoItem = nullptr;
+        AbreSolicitacaoDoItem() = nullptr;
         delete lista.data();
         FixtureItens::Sessao::TearDown();
     }
@@ -423,9 +424,9 @@ TEST_F(JanelaItem, FaltaDeEstoqueOfereceCompraEONaoGravaOItem)
             SCOPED_TRACE(c.nome);
             QList<SolicitacaoDoItem> pedidas;
             if (c.ganchoInstalado)
-                AbreSolicitacaoDoItem = [&](QWidget *, const SolicitacaoDoItem &si) { pedidas << si; };
+                AbreSolicitacaoDoItem() = [&](QWidget *, const SolicitacaoDoItem &si) { pedidas << si; };
             else
-                AbreSolicitacaoDoItem = nullptr;
+                AbreSolicitacaoDoItem() = nullptr;
             noItem(d->SpeedButton3, [&](Janela *j) {
                 preenche(j, QStringLiteral("5006"), QStringLiteral("302"), {}, QStringLiteral("5"));
                 s->expectMessage(Kind::Confirmation, pergunta, c.resposta, Dialogs::Yes | Dialogs::No);
@@ -529,6 +530,116 @@ TEST_F(JanelaItem, JanelaCabeNumaTelaDe1366x768)
             j->B_Sair->click();
         });
     });
+}
+
+// ---- requisitions for employees ------------------------------------------------------------
+
+TEST_F(JanelaItem, RequisicaoDoProprioFuncionarioMantemOFuncionarioEAbertaAceitaItens)
+{
+    FixtureRequisicoes::configura(0, 1);
+    insere({Requisicao{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("0")}});
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 10 where numero_requisicao = 800"));
+    lista->FormShow();
+    lista->CheckAtendidas->click();
+    lista->rbReqMatFunc->click();
+    const QString insuficiente =
+        QStringLiteral("Quantidade de estoque insuficiente! (Saldo Estoque: 50,000; Reservado: 0,000; Disponível: 50,000)");
+    abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
+        EXPECT_TRUE(d->SpeedButton3->isEnabled()) << "an open requisition takes items";
+        noItem(d->SpeedButton3, [&](Janela *j) {
+            EXPECT_FALSE(j->Label5->isHidden());
+            EXPECT_EQ(j->Edit1->value(), 10) << "the requisition's employee, the user's own";
+            EXPECT_EQ(j->Label6->text(), QStringLiteral("TESTADOR"));
+            EXPECT_TRUE(j->B_Grava->isEnabled());
+            EXPECT_TRUE(j->b_material->isEnabled());
+            // A refused item leaves the header as it was.
+            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), {}, QStringLiteral("60"));
+            s->expectMessage(Kind::Information, insuficiente, Dialogs::Ok);
+            j->B_Grava->click();
+            EXPECT_TRUE(j->isVisible());
+            EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("10"));
+            EXPECT_EQ(lista->Q_Requisicao->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).asInteger(), 10);
+            // Saved, it keeps the employee too.
+            digita(j->DBEdit2, QStringLiteral("4"), j->DBEdit11);
+            j->B_Grava->click();
+            EXPECT_FALSE(j->isVisible());
+        });
+    });
+    EXPECT_EQ(itens(800), QStringLiteral("1"));
+    EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("10"));
+}
+
+TEST_F(JanelaItem, FuncionarioEscolhidoVaiAoCabecalhoSoComOItem)
+{
+    FixtureRequisicoes::configura(0, 1);
+    insere({Requisicao{800, QStringLiteral("POSTGRES"), 1, QStringLiteral("0")}});
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 10 where numero_requisicao = 800"));
+    lista->FormShow();
+    lista->CheckAtendidas->click();
+    lista->rbReqMatFunc->click();
+    abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
+        noItem(d->SpeedButton3, [&](Janela *j) {
+            j->Edit1->setFocus();
+            j->Edit1->selectAll();
+            QTest::keyClicks(j->Edit1, QStringLiteral("11"));
+            j->DBEdit1->setFocus();
+            EXPECT_EQ(j->Label6->text(), QStringLiteral("SUBORDINADO"));
+            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("1"), QStringLiteral("4"));
+            // Abandoned: nothing reaches the header.
+            s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No, Dialogs::Yes | Dialogs::No | Dialogs::Cancel);
+            j->B_Sair->click();
+        });
+        EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("10"));
+        noItem(d->SpeedButton3, [&](Janela *j) {
+            j->Edit1->setFocus();
+            j->Edit1->selectAll();
+            QTest::keyClicks(j->Edit1, QStringLiteral("11"));
+            j->DBEdit1->setFocus();
+            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("1"), QStringLiteral("4"));
+            j->B_Grava->click();
+            EXPECT_FALSE(j->isVisible());
+        });
+    });
+    EXPECT_EQ(itens(800), QStringLiteral("1"));
+    EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("11"));
+}
+
+// ---- bad input -------------------------------------------------------------------------------
+
+TEST_F(JanelaItem, LetrasNaoEntramQuantidadeGrandeERecusadaEPequenaNaoViraExpoente)
+{
+    insere({Requisicao{800}});
+    abre(800, [&](TF_Requisicao_Novo_Detalhe *d) {
+        noItem(d->SpeedButton3, [&](Janela *j) {
+            digita(j->DBEdit1, QStringLiteral("5003"), j->DBEdit4);
+            // Letters never reach a code or a quantity.
+            for (TDBEdit *e : {j->DBEdit4, j->DBEdit3, j->DBEdit5, j->DBEdit2}) {
+                e->selectAll(); // typed without leaving: no exit runs
+                QTest::keyClicks(e, QStringLiteral("9XYZ"));
+                EXPECT_EQ(e->text(), QStringLiteral("9")) << e->objectName().toStdString();
+            }
+            digita(j->DBEdit4, QStringLiteral("1"), j->DBEdit5);
+            digita(j->DBEdit5, QStringLiteral("302"), j->DBEdit3);
+            digita(j->DBEdit3, QStringLiteral("1"), j->DBEdit2);
+            // A tiny quantity is shown back as typed.
+            digita(j->DBEdit2, QStringLiteral("0,000001"), j->DBEdit11);
+            j->DBEdit2->setFocus();
+            EXPECT_EQ(j->DBEdit2->text(), QStringLiteral("0,000001"));
+            // Beyond the column: said in words, nothing stored.
+            digita(j->DBEdit2, QStringLiteral("99999999999999"), j->DBEdit11);
+            s->expectMessage(Kind::Error, QStringLiteral("A quantidade informada é maior que a permitida (9.999.999.999.999,99999)."),
+                             Dialogs::Ok);
+            j->B_Grava->click();
+            EXPECT_TRUE(j->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), j->DBEdit2);
+            s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No, Dialogs::Yes | Dialogs::No | Dialogs::Cancel);
+            j->B_Sair->click();
+        });
+    });
+    EXPECT_EQ(itens(800), QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "C_PesquisaGlobal.h"
 #include "DBGrid.h"
 #include "FixtureRequisicoes.h"
 #include "TDBDateEdit.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPalette>
 #include <QToolButton>
 
 using namespace FixtureRequisicoes;
@@ -474,6 +476,100 @@ TEST_F(DetalheRequisicao, ItemAprovadoDepoisDaLeituraNaoEExcluidoPeloRequisitant
         d->SpeedButton5->click();
     });
     EXPECT_EQ(doItem(830, 5001, QStringLiteral("count(*)")), QStringLiteral("1"));
+// ---- leaving, the printed number, the integration document, the item grid ----------------------
+
+TEST_F(DetalheRequisicao, RequisicaoAtendidaEAprovadaSempreDeixaSairPorSairOuEsc)
+{
+    insere({{900, QStringLiteral("POSTGRES"), 1, QStringLiteral("1"), false, 21, QStringLiteral("null"), 1}});
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.requisicao set autorizante = 'OUTRO' where numero_requisicao = 900;"
+                                                 " update vexor_rh.funcionario set excluir_requisicao = 1 where codigo_funcionario = 10"));
+    lista->Q_Funcionario->close();
+    lista->Q_Funcionario->open();
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "Sair");
+        bool fechou = false;
+        s->onModal(QStringLiteral("F_Requisicao_Novo_Detalhe"), [&](QDialog *) {
+            EXPECT_FALSE(det()->B_Grava->isEnabled()) << "locked: attended and approved";
+            EXPECT_TRUE(det()->B_Sair->isEnabled());
+            if (esc)
+                QTest::keyClick(det(), Qt::Key_Escape);
+            else
+                det()->B_Sair->click();
+            fechou = !det()->isVisible();
+            if (det()->isVisible())
+                det()->close();
+        });
+        lista->B_Pesquisa->click();
+        ASSERT_TRUE(q().locate(QStringLiteral("NUMERO_REQUISICAO"), {900}));
+        lista->B_Altera->click();
+        s->verifyAllConsumed();
+        EXPECT_TRUE(fechou);
+    }
+}
+
+TEST_F(DetalheRequisicao, NovaRequisicaoJaTemONumeroQueAImpressaoLe)
+{
+    abre(0, [&](TF_Requisicao_Novo_Detalhe *d) {
+        adicionaSemItem(d);
+        // What the list statement gives the same row, as the printout reads it.
+        const QString esperado = valor(QStringLiteral("select ano_requisicao || ' / ' || to_char(numero_requisicao, '000000000')"
+                                                      " from vexor_mat.requisicao"));
+        ASSERT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(q().fieldByName(QStringLiteral("Requisição")).asString(), esperado);
+    });
+}
+
+TEST_F(DetalheRequisicao, F3NoDocumentoDeIntegracaoPesquisaEGradeDestacaOPedido)
+{
+    if (!F_PesquisaGlobal)
+        F_PesquisaGlobal = new TF_PesquisaGlobal();
+    insere({{900, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 25, QStringLiteral("null"), 1}});
+    abre(900, [&](TF_Requisicao_Novo_Detalhe *d) {
+        ASSERT_FALSE(d->pnlDocumentoIntegracao->isHidden());
+        bool pesquisou = false;
+        s->onModal(QStringLiteral("F_PesquisaGlobal"), [&](QDialog *w) {
+            pesquisou = true;
+            w->reject();
+        });
+        d->edtDocumentoIntegracao->setFocus();
+        QTest::keyClick(d->edtDocumentoIntegracao, Qt::Key_F3);
+        EXPECT_TRUE(pesquisou) << "F3 shares the asset's search";
+
+        // The asked quantity and unit on the info-tip colour, the rest plain.
+        QAbstractItemModel *m = d->DBGrid1->model();
+        const QColor dica = QPalette().color(QPalette::ToolTipBase);
+        for (const char *c : {"quantidade_digitada", "codigo_unidade_digitada"})
+            EXPECT_EQ(m->data(m->index(0, d->DBGrid1->columnOfField(QString::fromLatin1(c))), Qt::BackgroundRole).value<QColor>(),
+                      dica)
+                << c;
+        EXPECT_FALSE(m->data(m->index(0, d->DBGrid1->columnOfField(QStringLiteral("codigo_material"))), Qt::BackgroundRole)
+                         .isValid());
+    });
+}
+
+TEST_F(DetalheRequisicao, OrdemIndustrialProcuradaNaEmpresaDaRequisicao)
+{
+    // Company 2 has an order numbered 9802 too.
+    TestDatabase::instance().exec(QStringLiteral(
+        "insert into vexor_man.ordem_servico (sequencial_ordem_servico, numero_ordem_servico, descricao_ordem_servico,"
+        " codigo_empresa) values (803, 9802, 'ORDEM DA BETA', 2)"));
+    abre(0, [&](TF_Requisicao_Novo_Detalhe *d) {
+        digita(d->DBEdit2, QStringLiteral("20"));
+        digita(d->DBEdit4, QStringLiteral("9802"));
+        EXPECT_EQ(d->DescOsManutencao->text(), QStringLiteral("REVISÃO DA BOMBA"));
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+    });
+    TestDatabase::instance().exec(QStringLiteral("update vexor_man.ordem_servico set codigo_empresa = 2 where sequencial_ordem_servico = 802"));
+    abre(0, [&](TF_Requisicao_Novo_Detalhe *d) {
+        digita(d->DBEdit2, QStringLiteral("20"));
+        s->expectMessage(Kind::Warning, QStringLiteral("Ordem de Serviço inválida ou não cadastrada!"), Dialogs::Ok);
+        digita(d->DBEdit4, QStringLiteral("9802"));
+        EXPECT_EQ(d->DescOsManutencao->text(), QString()) << "company 2's order is not company 1's";
+        digita(d->DBEdit4, QString());
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
+    });
+    TestDatabase::instance().exec(QStringLiteral("update vexor_man.ordem_servico set codigo_empresa = 1 where sequencial_ordem_servico = 802;"
+                                                 " delete from vexor_man.ordem_servico where sequencial_ordem_servico = 803"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "RecordWindow.h"
 #include "C_PesquisaGlobal5.h"
 #include "DBGrid.h"
 #include "FixtureRequisicoes.h"
@@ -435,6 +436,76 @@ TEST_F(ListaRequisicoes, AtendidaAbreSoParaVerOuRecusa)
         det->B_Sair->click();
     });
     w->B_NovoClick(w->B_Altera);
+}
+
+// ---- an order of another company, employees' view, expiry -----------------------------------------
+
+TEST_F(ListaRequisicoes, OrdemDeOutraEmpresaTemARequisicaoDaEmpresaDaOrdem)
+{
+    TestDatabase::instance().exec(QStringLiteral(
+        "insert into vexor_man.ordem_servico (sequencial_ordem_servico, numero_ordem_servico, descricao_ordem_servico,"
+        " codigo_empresa) values (803, 803, 'BOMBA DA BETA', 2)"));
+    QWidget dono;
+    s->onModal(QStringLiteral("F_Requisicao_Novo_Detalhe"), [&](QDialog *d) {
+        auto *det = static_cast<TF_Requisicao_Novo_Detalhe *>(d);
+        EXPECT_EQ(F_Requisicao_Novo->empresaSelecionada(), 2);
+        EXPECT_EQ(det->DescOsManutencao->text(), QStringLiteral("BOMBA DA BETA"));
+        // Adding an item stores the header first: the order is found in its company.
+        s->onModal(QStringLiteral("F_Item_Requisicao_Novo2"), [&](QDialog *w) {
+            s->expectMessage(Kind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"), Dialogs::No);
+            static_cast<TRecordWindow *>(w)->B_Sair->click();
+        });
+        det->SpeedButton3->click();
+        EXPECT_EQ(valor(QStringLiteral("select count(*) || ' ' || min(codigo_empresa) || ' ' || min(sequencial_ordem_servico)"
+                                       " from vexor_mat.requisicao")),
+                  QStringLiteral("1 2 803"));
+        det->B_Sair->click(); // without items the requisition goes
+    });
+    TF_Requisicao_Novo::AbreRequisicaoDaOrdem(&dono, {20, 803, 803, {}, {}, 2});
+    s->verifyAllConsumed();
+
+    // The order's requisition of company 2 is found from the order.
+    insere({{510, QStringLiteral("POSTGRES"), 2, QStringLiteral("0"), false, 20, QStringLiteral("803"), 1}});
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.requisicao set codigo_empresa = 2 where numero_requisicao = 510"));
+    s->onModal(QStringLiteral("F_Requisicao_Novo_Detalhe"), [&](QDialog *d) {
+        EXPECT_EQ(F_Requisicao_Novo->Q_Requisicao->state(), DataSetState::Edit);
+        EXPECT_EQ(static_cast<TF_Requisicao_Novo_Detalhe *>(d)->DBText1->text(), QStringLiteral("2026 / 510"));
+        static_cast<TF_Requisicao_Novo_Detalhe *>(d)->B_Sair->click();
+    });
+    TF_Requisicao_Novo::AbreRequisicaoDaOrdem(&dono, {20, 803, 803, {}, {}, 2});
+    s->verifyAllConsumed();
+    EXPECT_EQ(requisicoes(), 1);
+    TestDatabase::instance().exec(QStringLiteral("delete from vexor_mat.item_requisicao; delete from vexor_mat.requisicao;"
+                                                 " delete from vexor_man.ordem_servico where sequencial_ordem_servico = 803"));
+}
+
+TEST_F(ListaRequisicoes, AbertaNaVisaoDeFuncionariosENaoExpiraSemDias)
+{
+    configura(0, 1);
+    insere({{1, QStringLiteral("POSTGRES"), 1, QStringLiteral("0")}, {2, QStringLiteral("POSTGRES"), 1, QStringLiteral("0"), true}});
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_mat.requisicao set tipo_requisicao = 'F', codigo_funcionario = 11 where numero_requisicao = 1;"
+        " update vexor_mat.parametro_materiais set dias_requisicao = null where codigo_empresa = 1"));
+    TF_Requisicao_Novo *w = abre();
+    // Without a number of days the cancelled requisition 2 never expires.
+    w->CheckNAtendidas->setChecked(false);
+    w->CheckAtendidas->setChecked(false);
+    w->CheckCanceladas->setChecked(false);
+    w->CheckExpiradas->setChecked(false);
+    w->CheckExpiradas->click();
+    EXPECT_TRUE(numeros().isEmpty()) << "listed as expired";
+    w->CheckExpiradas->setChecked(false);
+    w->CheckCanceladas->click();
+    ASSERT_EQ(numeros(), (QList<int>{2}));
+    EXPECT_TRUE(w->Q_Requisicao->fieldByName(QStringLiteral("DATA_EXPIRACAO")).isNull());
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.parametro_materiais set dias_requisicao = 10 where codigo_empresa = 1"));
+
+    // ATENDIDA 0 in the employees' view is open, as in the materials' view.
+    w->CheckNAtendidas->setChecked(true);
+    w->CheckCanceladas->setChecked(false);
+    w->rbReqMatFunc->click();
+    ASSERT_EQ(numeros(), (QList<int>{1}));
+    EXPECT_EQ(w->atendidaAtual(), QStringLiteral("Não"));
 }
 
 } // namespace
