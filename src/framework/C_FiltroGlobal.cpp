@@ -303,8 +303,10 @@ QString TF_FiltroGlobal::montaComando(bool teste) const
     if (!principal.endsWith(QLatin1Char('\n')))
         principal += QLatin1Char('\n');
     QString cmd = QStringLiteral("SELECT * FROM ( ") + principal + QStringLiteral(") X");
+    // The mark makes every run of the statement read-only under the time limit,
+    // whoever reopens it (a title click, a refresh).
     if (!condicao.isEmpty())
-        cmd += QStringLiteral(" where ") + condicao.trimmed() + (teste ? QStringLiteral(" and 1 = 0") : QString());
+        cmd += QStringLiteral(" where ") + SqlText::userTextMark() + QLatin1Char(' ') + condicao.trimmed() + (teste ? QStringLiteral(" and 1 = 0") : QString());
     else if (teste)
         cmd += QStringLiteral(" where 1 = 0");
     const QString ordem = ordemSql();
@@ -326,10 +328,7 @@ bool TF_FiltroGlobal::B_OKClick()
                 alvo->setDataType(p.Tipo);
             }
         }
-        {
-            SqlText::ReadOnlyScope somenteLeitura(Query1->database());
-            Query1->open();
-        }
+        Query1->open();
         Query1->close();
     } catch (const Exception &e) {
         Query1->close();
