@@ -1,5 +1,7 @@
 #include "Rotinas.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "Errors.h"
@@ -342,6 +344,9 @@ double TextoParaHoras(const QString &texto)
     if (!soDigitos(textoHoras) || textoMinutos.size() != 2 || !soDigitos(textoMinutos))
         return 0;
     const double horas = textoHoras.toDouble();
+    // More digits than a double holds read as infinity: no hours, like other text that is none.
+    if (!std::isfinite(horas))
+        return 0;
     const int minutos = textoMinutos.toInt();
     return minutos / 24.0 / 60.0 + horas / 24.0;
 }
