@@ -165,25 +165,38 @@ public:
 private:
     void literal(bool barra, bool duplicada)
     {
-        const int inicio = m_i;
-        int j = m_i + 1;
-        for (; j < m_n; ++j) {
-            const QChar ch = m_c[j];
-            if (barra && ch == u'\\') {
-                ++j;
-                continue;
-            }
-            if (ch == u'\'') {
-                if (duplicada && j + 1 < m_n && m_c[j + 1] == u'\'') {
+        for (;;) {
+            const int inicio = m_i;
+            int j = m_i + 1;
+            for (; j < m_n; ++j) {
+                const QChar ch = m_c[j];
+                if (barra && ch == u'\\') {
                     ++j;
                     continue;
                 }
-                break;
+                if (ch == u'\'') {
+                    if (duplicada && j + 1 < m_n && m_c[j + 1] == u'\'') {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
             }
+            if (j >= m_n)
+                refuse(m_c.mid(inicio));
+            m_i = j + 1;
+            // Blanks with a line break and another quote go on with the same literal,
+            // read the same way (an E'...' goes on taking backslash escapes).
+            int k = m_i;
+            bool quebra = false;
+            while (k < m_n && isSpace(m_c[k])) {
+                quebra = quebra || m_c[k] == u'\n' || m_c[k] == u'\r';
+                ++k;
+            }
+            if (!quebra || k >= m_n || m_c[k] != u'\'')
+                break;
+            m_i = k;
         }
-        if (j >= m_n)
-            refuse(m_c.mid(inicio));
-        m_i = j + 1;
         m_anterior.clear();
     }
 

@@ -1,5 +1,8 @@
 #include "Rotinas.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <cmath>
 
 #include <algorithm>
@@ -101,10 +104,30 @@ QImage LogotipoEmpresa()
         const Field &logo = q.fieldByName(QStringLiteral("LOGOTIPO"));
         if (logo.isNull())
             return {};
-        return QImage::fromData(logo.value().toByteArray());
+        return ImagemLogotipo(logo.value().toByteArray());
     } catch (...) {
         return {};
     }
+}
+
+QImage ImagemLogotipo(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader leitor(&buffer);
+    // A stored picture is decoded only when its size is that of a logo: a crafted
+    // one must not take the memory of a poster.
+    constexpr int MaxLado = 4096;
+    const QSize tamanho = leitor.size();
+    if (!tamanho.isValid() || tamanho.width() > MaxLado || tamanho.height() > MaxLado)
+        return {};
+    leitor.setAllocationLimit(64);
+    QImage imagem;
+    if (!leitor.read(&imagem))
+        return {};
+    return imagem;
 }
 
 QString UsuarioAtual()
