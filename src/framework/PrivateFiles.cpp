@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <csignal>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

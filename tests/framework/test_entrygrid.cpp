@@ -340,11 +340,13 @@ TEST_F(ListaTest, SecondBaseKeepsTheFilterCriterionWhileOpen)
 // A criterion that lists rows only while it runs read-only under a time limit: every
 // reopening of the filtered list (title click, refresh, another query given the
 // text) must still run so, or the list comes back empty.
-const QString SoGuardado = QStringLiteral(
-    "current_setting('transaction_read_only') = 'on' and current_setting('statement_timeout') <> '0'");
+const QString SoGuardado = QStringLiteral("t_guardada()");
 
 TEST_F(ListaTest, EveryReopeningOfAFilteredListRunsReadOnlyUnderTheTimeLimit)
 {
+    TestDatabase::instance().exec(QStringLiteral(
+        "create or replace function t_guardada() returns boolean language sql stable as $$ select "
+        "current_setting('transaction_read_only') = 'on' and current_setting('statement_timeout') <> '0' $$"));
     TF_Registro w;
     w.show();
     dialogs->onModal(QStringLiteral("F_FiltroGlobal"), [&](QDialog *d) {
