@@ -121,17 +121,17 @@ void Query::runGuarded(const std::function<void()> &run)
 
 ResultPtr Query::runStatement()
 {
-    const auto [values, types] = paramValues(m_params);
+    const auto valores = paramValues(m_params);
     ResultPtr r;
-    runGuarded([&] { r = database()->exec(m_store->statement, values, types, m_binaryResults); });
+    runGuarded([&] { r = database()->exec(m_store->statement, valores.first, valores.second, m_binaryResults); });
     return r;
 }
 
 ResultRows Query::readRows()
 {
-    const auto [values, types] = paramValues(m_params);
+    const auto valores = paramValues(m_params);
     ResultRows rows;
-    runGuarded([&] { rows = database()->execRows(m_store->statement, values, types, m_binaryResults); });
+    runGuarded([&] { rows = database()->execRows(m_store->statement, valores.first, valores.second, m_binaryResults); });
     return rows;
 }
 
