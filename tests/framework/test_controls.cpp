@@ -715,7 +715,6 @@ TEST_F(ControlsTest, TextWithANulCharacterIsRefusedNotShortened)
     const QString antes = value("nome").toString();
     enter(nome);
     nome->setText(QStringLiteral("antes") + QChar(u'\0') + QStringLiteral("depois"));
-    nome->setModified(true);
     emit nome->textEdited(nome->text());
     leaveWithTab(nome);
     EXPECT_EQ(reported, QStringList{recusa});

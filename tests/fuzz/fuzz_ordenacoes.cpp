@@ -1,8 +1,8 @@
 // Stored orderings of the filter dialog (comma text, an item with blanks or commas
 // in double quotes): any text, no crash; a list written reads back as itself, and a
 // text read and written once reads back the same.
-#include "C_FiltroGlobal.h"
 #include "Fuzz.h"
+#include "TextoVirgulas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (const QString t = l.texto(20); !t.isEmpty())
             itens << t;
     const QString texto = l.resto();
-    FUZZ_EXIGE(TF_FiltroGlobal::splitCommaText(TF_FiltroGlobal::commaText(itens)) == itens, "a written list reads back");
-    const QStringList lidos = TF_FiltroGlobal::splitCommaText(texto);
-    FUZZ_EXIGE(TF_FiltroGlobal::splitCommaText(TF_FiltroGlobal::commaText(lidos)) == lidos, "read, written, read again");
+    FUZZ_EXIGE(TextoVirgulas::separa(TextoVirgulas::junta(itens)) == itens, "a written list reads back");
+    const QStringList lidos = TextoVirgulas::separa(texto);
+    FUZZ_EXIGE(TextoVirgulas::separa(TextoVirgulas::junta(lidos)) == lidos, "read, written, read again");
     return 0;
 }
