@@ -37,23 +37,20 @@ int main(int argc, char **argv)
 
         QElapsedTimer relogio;
         relogio.start();
-        qlonglong id = 0;
-        {
-            QFile entrada(QString::fromLocal8Bit(argv[2]));
-            if (!entrada.open(QIODevice::ReadOnly))
-                throw Exception(QStringLiteral("cannot read ") + entrada.fileName());
-            const QByteArray bytes = entrada.readAll();
-            id = ConteudoAnexo::insere(2099, 990001, QStringLiteral("bench.bin"), bytes);
-        }
+        // In and out in slices, as the page does: the file is never whole in memory.
+        const qlonglong id = ConteudoAnexo::insere(2099, 990001, QStringLiteral("bench.bin"), QString::fromLocal8Bit(argv[2]));
         const double gravacao = relogio.nsecsElapsed() / 1e9;
         relogio.restart();
         qlonglong tamanho = 0;
         {
-            const QByteArray lido = ConteudoAnexo::le(id);
             QFile saida(QString::fromLocal8Bit(argv[3]));
-            if (!saida.open(QIODevice::WriteOnly) || saida.write(lido) != lido.size())
+            if (!saida.open(QIODevice::WriteOnly))
                 throw Exception(QStringLiteral("cannot write ") + saida.fileName());
-            tamanho = lido.size();
+            ConteudoAnexo::le(id, [&](const char *dados, qsizetype n) {
+                if (saida.write(dados, n) != n)
+                    throw Exception(QStringLiteral("cannot write ") + saida.fileName());
+                tamanho += n;
+            });
         }
         const double leitura = relogio.nsecsElapsed() / 1e9;
         std::printf("store_s=%.3f read_s=%.3f total_s=%.3f bytes=%lld\n", gravacao, leitura, gravacao + leitura,

@@ -36,8 +36,8 @@ bench_extra_anexos() {
 
 A file of 50 MB of random bytes stored as a new attachment of a request and read
 back into a file. Ours: \`bench/purchase_requests/bench_anexos\`, what the page
-\"Anexos\" does (\`ConteudoAnexo::insere\`: one insert with the bytes as a binary
-bytea parameter; \`ConteudoAnexo::le\`: binary results in slices of 4 MB from one
+\"Anexos\" does (\`ConteudoAnexo::insere\`: the file read in slices of 8 MB, each
+appended as a binary bytea parameter, in one transaction; \`ConteudoAnexo::le\`: binary results in slices of 8 MB from one
 snapshot). psql: \`\\lo_import\`, \`\\lo_export\` and \`\\lo_unlink\` of the same file
 in one session. Median of $runs runs each, interleaved, on \`bench_demo\`; wall time
 and peak resident memory of the whole process from \`/usr/bin/time\`. Both files

@@ -86,16 +86,53 @@ std::pair<QVector<Value>, QVector<FieldType>> paramValues(const Params &params)
 
 } // namespace
 
+namespace {
+Query::UserTextGuard &userTextGuard()
+{
+    static Query::UserTextGuard guard;
+    return guard;
+}
+}
+
+const QString Query::UserTextMark = QStringLiteral("/* Criterio digitado */");
+
+void Query::setUserTextGuard(UserTextGuard guard)
+{
+    userTextGuard() = std::move(guard);
+}
+
+bool Query::carriesUserText() const
+{
+    return m_store->statement.contains(UserTextMark);
+}
+
+void Query::runGuarded(const std::function<void()> &run)
+{
+    if (!carriesUserText()) {
+        run();
+        return;
+    }
+    if (!userTextGuard())
+        throw Exception(QStringLiteral("O comando de %1 traz um critério digitado e não pode ser executado sem a "
+                                       "proteção de somente leitura.")
+                            .arg(objectName()));
+    userTextGuard()(*database(), run);
+}
+
 ResultPtr Query::runStatement()
 {
-    const auto [values, types] = paramValues(m_params);
-    return database()->exec(m_store->statement, values, types, m_binaryResults);
+    const auto valores = paramValues(m_params);
+    ResultPtr r;
+    runGuarded([&] { r = database()->exec(m_store->statement, valores.first, valores.second, m_binaryResults); });
+    return r;
 }
 
 ResultRows Query::readRows()
 {
-    const auto [values, types] = paramValues(m_params);
-    return database()->execRows(m_store->statement, values, types, m_binaryResults);
+    const auto valores = paramValues(m_params);
+    ResultRows rows;
+    runGuarded([&] { rows = database()->execRows(m_store->statement, valores.first, valores.second, m_binaryResults); });
+    return rows;
 }
 
 void Query::checkActive() const

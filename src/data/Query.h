@@ -47,6 +47,15 @@ public:
     void setBinaryResults(bool on) { m_binaryResults = on; }
     bool binaryResults() const { return m_binaryResults; }
 
+    // Statements that carry text a user typed into them (a filter criterion) bear this
+    // mark. Whatever runs such a statement (the filter, a title click, a refresh, another
+    // query given the same text) runs it through the guard installed with
+    // setUserTextGuard (read-only under a time limit); while none is installed it is refused.
+    static const QString UserTextMark;
+    using UserTextGuard = std::function<void(Database &db, const std::function<void()> &run)>;
+    static void setUserTextGuard(UserTextGuard guard);
+    bool carriesUserText() const;
+
     void open();   // runs the statement, goes to the first row
     // Runs the statement with the current parameters and gives its rows without opening
     // (a window can read the new rows before it lets go of the ones it shows).
@@ -144,6 +153,7 @@ private:
     void toBrowse();
     void clearModified();
     ResultPtr runStatement();
+    void runGuarded(const std::function<void()> &run);
     bool notifying() const { return m_disabled == 0; }
 
     QString m_alias = QStringLiteral("Data_Base");

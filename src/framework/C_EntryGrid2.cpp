@@ -95,9 +95,9 @@ void TF_EntryGrid2::filtra(bool oculto, const QString *condicao)
             alvo->setDataType(p.Tipo);
             alvo->setValue(p.Valor);
         }
-    // The criterion is the user's text: the statement runs read-only.
+    // The criterion is the user's text: its mark makes the statement run read-only.
     try {
-        SqlText::openReadOnly(*MainTableFiltro);
+        MainTableFiltro->open();
     } catch (const SqlText::EFilterTimeout &) {
         // A runaway criterion: the list shows again what it showed before, and the
         // criterion stays in the dialog to be narrowed.
@@ -108,7 +108,7 @@ void TF_EntryGrid2::filtra(bool oculto, const QString *condicao)
                 alvo->setDataType(p.dataType());
                 alvo->setValue(p.value());
             }
-        SqlText::openReadOnly(*MainTableFiltro);
+        MainTableFiltro->open();
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include "Guard.h"
 #include "Query.h"
 #include "SqlText.h"
+#include "TextoVirgulas.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -163,61 +164,12 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget *parent) : QDialog(parent)
 
 QString TF_FiltroGlobal::commaText(const QStringList &items)
 {
-    QStringList out;
-    for (const QString &s : items) {
-        bool quote = s.isEmpty();
-        for (QChar c : s)
-            quote = quote || c <= QLatin1Char(' ') || c == QLatin1Char('"') || c == QLatin1Char(',');
-        if (quote) {
-            QString q = s;
-            q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            out << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            out << s;
-        }
-    }
-    return out.join(QLatin1Char(','));
+    return TextoVirgulas::junta(items);
 }
 
 QStringList TF_FiltroGlobal::splitCommaText(const QString &text)
 {
-    QStringList items;
-    const int n = int(text.size());
-    int i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && text[i] <= QLatin1Char(' '))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString item;
-        if (text[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-        } else {
-            while (i < n && text[i] > QLatin1Char(' ') && text[i] != QLatin1Char(','))
-                item += text[i++];
-        }
-        if (!item.isEmpty())
-            items << item;
-        skipBlanks();
-        if (i < n && text[i] == QLatin1Char(',')) {
-            ++i;
-            skipBlanks();
-        }
-    }
-    return items;
+    return TextoVirgulas::separa(text);
 }
 
 void TF_FiltroGlobal::setOrderCommaText(const QString &text)
@@ -303,8 +255,10 @@ QString TF_FiltroGlobal::montaComando(bool teste) const
     if (!principal.endsWith(QLatin1Char('\n')))
         principal += QLatin1Char('\n');
     QString cmd = QStringLiteral("SELECT * FROM ( ") + principal + QStringLiteral(") X");
+    // The mark makes every run of the statement read-only under the time limit,
+    // whoever reopens it (a title click, a refresh).
     if (!condicao.isEmpty())
-        cmd += QStringLiteral(" where ") + condicao.trimmed() + (teste ? QStringLiteral(" and 1 = 0") : QString());
+        cmd += QStringLiteral(" where ") + SqlText::userTextMark() + QLatin1Char(' ') + condicao.trimmed() + (teste ? QStringLiteral(" and 1 = 0") : QString());
     else if (teste)
         cmd += QStringLiteral(" where 1 = 0");
     const QString ordem = ordemSql();
@@ -326,10 +280,7 @@ bool TF_FiltroGlobal::B_OKClick()
                 alvo->setDataType(p.Tipo);
             }
         }
-        {
-            SqlText::ReadOnlyScope somenteLeitura(Query1->database());
-            Query1->open();
-        }
+        Query1->open();
         Query1->close();
     } catch (const Exception &e) {
         Query1->close();

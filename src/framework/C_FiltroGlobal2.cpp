@@ -282,8 +282,9 @@ QStringList TF_FiltroGlobal2::montaCondicao() const
             conector + QStringLiteral("  ") + SqlText::identifier(campo) + QLatin1Char(' ') + operador + QLatin1Char(' ') + valor;
         // values typed as they are (numbers, lists) must stay one condition
         SqlText::checkCriterion(linha);
+        // The mark makes every run of the statement read-only under the time limit.
         if (r == 0)
-            lines << SqlMarkers::Where << QStringLiteral("WHERE ");
+            lines << SqlMarkers::Where << QStringLiteral("WHERE ") + SqlText::userTextMark();
         lines << linha;
     }
     return lines;
@@ -346,7 +347,6 @@ bool TF_FiltroGlobal2::aplica()
         QryTeste->close();
         QryTeste->setSql(novas + QStringList{condicao.isEmpty() ? QStringLiteral("WHERE 1 = 0") : QStringLiteral("AND 1 = 0")});
         defineParametros(QryTeste);
-        SqlText::ReadOnlyScope somenteLeitura(QryTeste->database());
         QryTeste->open();
         QryTeste->close();
     } catch (const Exception &) {
@@ -356,12 +356,12 @@ bool TF_FiltroGlobal2::aplica()
     }
 
     // The test does not evaluate the criterion on any row; the real open runs
-    // read-only too, so a criterion that writes fails here and changes nothing.
+    // read-only too (the mark), so a criterion that writes fails here and changes nothing.
     try {
         m_main->close();
         m_main->setSql(novas + ordenacao);
         defineParametros(m_main);
-        SqlText::openReadOnly(*m_main);
+        m_main->open();
     } catch (const Exception &e) {
         m_main->close();
         m_main->setSql(antigas);

@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal.h"
+#include "SqlMarkers.h"
 
 #include "DBGrid.h"
 #include "Dialogs.h"
@@ -167,41 +168,6 @@ Value TF_PesquisaGlobal::GetResults(int index) const
     return index >= 1 && index <= Results.size() ? Results[index - 1] : Value();
 }
 
-namespace {
-// The statement split at its first "where" and first "order by" (case ignored).
-struct Partes {
-    QString antes, condicao, ordem;
-};
-
-QString semQuebraFinal(QString s)
-{
-    while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
-        s.chop(1);
-    return s;
-}
-
-Partes separa(const QString &texto)
-{
-    const QString minusculo = texto.toLower();
-    const qsizetype w = minusculo.indexOf(QLatin1String("where"));
-    const qsizetype o = minusculo.indexOf(QLatin1String("order by"));
-    Partes p;
-    qsizetype primeiro = texto.size();
-    if (w >= 0)
-        primeiro = w;
-    if (o >= 0 && o < primeiro)
-        primeiro = o;
-    p.antes = texto.left(primeiro);
-    if (w >= 0 && (o < 0 || o > w)) {
-        const qsizetype ini = w + 6;
-        p.condicao = semQuebraFinal(o >= 0 ? texto.mid(ini, o - ini) : texto.mid(ini));
-    }
-    if (o >= 0)
-        p.ordem = semQuebraFinal(texto.mid(o + 9));
-    return p;
-}
-}
-
 void OrdenaConsulta(TDBGrid *grid, int column)
 {
     Query *q = grid ? grid->query() : nullptr;
@@ -215,7 +181,7 @@ void OrdenaConsulta(TDBGrid *grid, int column)
     const QString antigo = q->sqlText();
     const QString campo = SqlText::identifier(f->fieldName());
 
-    const Partes p = separa(antigo);
+    const SqlMarkers::Partes p = SqlMarkers::separa(antigo);
     QString novo = p.antes;
     if (!p.condicao.trimmed().isEmpty())
         novo += QStringLiteral(" where ") + p.condicao.trimmed();

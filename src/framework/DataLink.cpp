@@ -136,8 +136,16 @@ Field &DataLink::fieldForWriting()
     return *field(); // edit() may have rebuilt the row
 }
 
+void DataLink::refuseNul(const Value &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0')))
+        throw Exception(QStringLiteral("O texto tem um caractere nulo (código 0), que o banco de dados não guarda: "
+                                       "ele não foi aceito. Retire esse caractere e digite o texto de novo."));
+}
+
 void DataLink::write(const Value &value)
 {
+    refuseNul(value);
     Field &f = fieldForWriting();
     if (value.isNull() || !value.isValid())
         f.clear();
@@ -147,6 +155,7 @@ void DataLink::write(const Value &value)
 
 void DataLink::writeText(const QString &text)
 {
+    refuseNul(text);
     if (text.isEmpty())
         write(Value());
     else

@@ -54,6 +54,11 @@ public:
     // when the field refuses it).
     std::function<void()> updateData;
 
+    // Throws Exception (a message for the user) when `value` is a text with a NUL
+    // character: the server's texts cannot hold one, and what follows it would be
+    // lost without a word. Every typed value of controls and grids passes here.
+    static void refuseNul(const Value &value);
+
     static void setAutoEdit(Query *dataSet, bool on);
     static bool autoEdit(const Query *dataSet);
     // Writes the pending user changes of every control bound to dataSet (call it

@@ -1,4 +1,5 @@
 #include "GridModel.h"
+#include "DataLink.h"
 
 #include "Errors.h"
 #include "Guard.h"
@@ -372,6 +373,7 @@ Field *GridModel::editField(int row, int column)
 
 void GridModel::setValue(int row, int column, const Value &v)
 {
+    DataLink::refuseNul(v);
     if (Field *f = editField(row, column))
         f->setValue(v);
 }

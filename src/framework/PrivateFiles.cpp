@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,41 @@ void confereFolder(const QByteArray &caminho, const QString &nome)
         throw Exception(QStringLiteral("A pasta %1 pertence a outro usuário: ela não é usada.").arg(nome));
     if ((st.st_mode & 077) != 0)
         throw Exception(QStringLiteral("A pasta %1 está aberta a outros usuários: ela não é usada.").arg(nome));
+}
+
+
+// A folder that must be the user's own: made owner-only when missing, then checked.
+void fazPasta(const QString &nome)
+{
+    const QByteArray caminho = QFile::encodeName(nome);
+    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
+        throw Exception(QStringLiteral("A pasta %1 não pôde ser criada: %2").arg(nome, causa(errno)));
+    confereFolder(caminho, nome);
+}
+
+// The user's runtime folder (made by the system for this user alone), when it is one.
+QString pastaExecucao()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !runtime.startsWith(QLatin1Char('/')))
+        return {};
+    struct stat st {};
+    if (::lstat(QFile::encodeName(runtime).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 077) != 0)
+        return {};
+    return runtime;
+}
+
+// The pid a view folder "<pid>-<n>" was made by; 0 for any other name.
+pid_t donoDaVista(const QString &nome)
+{
+    const qsizetype traco = nome.indexOf(QLatin1Char('-'));
+    if (traco <= 0)
+        return 0;
+    bool ok = false, okN = false;
+    const qlonglong pid = nome.left(traco).toLongLong(&ok);
+    nome.mid(traco + 1).toLongLong(&okN);
+    return ok && okN && pid > 0 ? pid_t(pid) : 0;
 }
 
 } // namespace
@@ -69,12 +105,37 @@ PrivateFiles::PrivateFiles(QString area) : m_area(std::move(area)) {}
 
 QString PrivateFiles::folder() const
 {
-    const QString nome = QDir::tempPath() + QLatin1Char('/') + m_area + QLatin1Char('-') + QString::number(::getuid());
-    const QByteArray caminho = QFile::encodeName(nome);
-    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
-        throw Exception(QStringLiteral("A pasta %1 não pôde ser criada: %2").arg(nome, causa(errno)));
-    confereFolder(caminho, nome);
+    const QString runtime = pastaExecucao();
+    if (!runtime.isEmpty()) {
+        const QString nome = runtime + QStringLiteral("/maintenance-") + m_area;
+        fazPasta(nome);
+        return nome;
+    }
+    // Without one: a folder in the user's own cache, which no other user can enter.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !cache.startsWith(QLatin1Char('/')))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    if (!QDir().mkpath(cache))
+        throw Exception(QStringLiteral("A pasta %1 não pôde ser criada.").arg(cache));
+    fazPasta(cache + QStringLiteral("/maintenance"));
+    const QString nome = cache + QStringLiteral("/maintenance/") + m_area;
+    fazPasta(nome);
     return nome;
+}
+
+void PrivateFiles::removeEndedViews() const
+{
+    const QString pasta = folder();
+    const QFileInfoList vistas = QDir(pasta).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &v : vistas) {
+        const pid_t pid = donoDaVista(v.fileName());
+        if (pid == 0 || pid == ::getpid())
+            continue;
+        // A program of this user that still runs may have it open.
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        QDir(v.filePath()).removeRecursively();
+    }
 }
 
 QString PrivateFiles::fileNamePart(const QString &name)
@@ -100,45 +161,65 @@ QString PrivateFiles::fileNamePart(const QString &name)
 
 QString PrivateFiles::write(const QString &name, const QByteArray &content) const
 {
+    return write(name, [&](const Sink &grava) { grava(content.constData(), content.size()); });
+}
+
+QString PrivateFiles::write(const QString &name, const std::function<void(const Sink &)> &fill) const
+{
     const QString arquivo = fileNamePart(name);
     if (arquivo.isEmpty())
         throw Exception(QStringLiteral("Nome de arquivo inválido: ") + name);
+    removeEndedViews();
     const QString pasta = folder();
-    const QFileInfo partes(arquivo);
-    const QString base = partes.completeBaseName().isEmpty() ? arquivo : partes.completeBaseName();
-    const QString tipo = partes.completeBaseName().isEmpty() || partes.suffix().isEmpty()
-                             ? QString()
-                             : QLatin1Char('.') + partes.suffix();
-    for (int n = 1; n < 1000; ++n) {
-        const QString caminho = pasta + QLatin1Char('/')
-                                + (n == 1 ? arquivo : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(tipo));
-        const QByteArray local = QFile::encodeName(caminho);
-        // A new file only: an existing name, a link among them, is never opened.
-        const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            throw Exception(QStringLiteral("O arquivo %1 não pôde ser criado: %2").arg(caminho, causa(errno)));
-        }
+    // Each view in a new folder of its own: the stored name is kept whatever was
+    // viewed before, and no name is ever reused.
+    static qlonglong contador = 0;
+    QString vista;
+    for (;;) {
+        vista = pasta + QStringLiteral("/%1-%2").arg(::getpid()).arg(++contador);
+        if (::mkdir(QFile::encodeName(vista).constData(), 0700) == 0)
+            break;
+        if (errno != EEXIST)
+            throw Exception(QStringLiteral("A pasta %1 não pôde ser criada: %2").arg(vista, causa(errno)));
+    }
+    const QString caminho = vista + QLatin1Char('/') + arquivo;
+    const QByteArray local = QFile::encodeName(caminho);
+    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int erro = errno;
+        ::rmdir(QFile::encodeName(vista).constData());
+        throw Exception(QStringLiteral("O arquivo %1 não pôde ser criado: %2").arg(caminho, causa(erro)));
+    }
+    int erro = 0;
+    const Sink grava = [&](const char *data, qsizetype size) {
         qsizetype escrito = 0;
-        int erro = 0;
-        while (escrito < content.size()) {
-            const ssize_t r = ::write(fd, content.constData() + escrito, size_t(content.size() - escrito));
+        while (erro == 0 && escrito < size) {
+            const ssize_t r = ::write(fd, data + escrito, size_t(size - escrito));
             if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                erro = errno;
-                break;
+                if (errno != EINTR)
+                    erro = errno;
+                continue;
             }
             escrito += r;
         }
-        if (::close(fd) != 0 && erro == 0)
-            erro = errno;
-        if (erro != 0) {
-            ::unlink(local.constData());
+        if (erro != 0)
             throw Exception(QStringLiteral("O arquivo %1 não pôde ser gravado: %2").arg(caminho, motivoGravacao(erro)));
-        }
-        return caminho;
+    };
+    auto desfaz = [&] {
+        ::unlink(local.constData());
+        ::rmdir(QFile::encodeName(vista).constData());
+    };
+    try {
+        fill(grava);
+    } catch (...) {
+        ::close(fd);
+        desfaz();
+        throw;
     }
-    throw Exception(QStringLiteral("Há arquivos demais com o nome %1 na pasta %2.").arg(arquivo, pasta));
+    if (::close(fd) != 0) {
+        erro = errno;
+        desfaz();
+        throw Exception(QStringLiteral("O arquivo %1 não pôde ser gravado: %2").arg(caminho, motivoGravacao(erro)));
+    }
+    return caminho;
 }

@@ -68,4 +68,34 @@ void reopenWith(Query &query, const QStringList &lines)
     query.open();
 }
 
+namespace {
+QString semQuebraFinal(QString s)
+{
+    while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+        s.chop(1);
+    return s;
+}
+}
+
+Partes separa(const QString &texto)
+{
+    // Found in the text itself: a lower-case copy may differ in length.
+    const qsizetype w = texto.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    const qsizetype o = texto.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    Partes p;
+    qsizetype primeiro = texto.size();
+    if (w >= 0)
+        primeiro = w;
+    if (o >= 0 && o < primeiro)
+        primeiro = o;
+    p.antes = texto.left(primeiro);
+    if (w >= 0 && (o < 0 || o > w)) {
+        const qsizetype ini = w + 6;
+        p.condicao = semQuebraFinal(o >= 0 ? texto.mid(ini, o - ini) : texto.mid(ini));
+    }
+    if (o >= 0)
+        p.ordem = semQuebraFinal(texto.mid(o + 9));
+    return p;
+}
+
 } // namespace SqlMarkers

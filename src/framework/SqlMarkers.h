@@ -35,4 +35,12 @@ QStringList replaceOrderText(const QString &sqlText, const QString &field, bool 
 // closed it). A failed open leaves the new SQL in place and propagates.
 void reopenWith(Query &query, const QStringList &lines);
 
+// A search statement split at its first "where" and first "order by" (case ignored):
+// the text before, the condition and the ordering (without their words and trailing
+// line breaks). Positions are those of the text itself.
+struct Partes {
+    QString antes, condicao, ordem;
+};
+Partes separa(const QString &texto);
+
 } // namespace SqlMarkers

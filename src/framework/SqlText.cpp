@@ -77,11 +77,191 @@ const QSet<QString> &forbiddenWords()
                         .arg(what));
 }
 
-void checkWord(const QString &word)
+bool isSpace(QChar ch)
 {
-    if (forbiddenWords().contains(word.toLower()))
-        refuse(word);
+    return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f' || ch == u'\v';
 }
+
+// The server's reading of names: ASCII letters, '_' and any character beyond ASCII
+// start one; digits and '$' may follow.
+bool isIdentStart(QChar ch)
+{
+    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch == u'_' || ch.unicode() >= 0x80;
+}
+
+bool isIdentChar(QChar ch)
+{
+    return isIdentStart(ch) || (ch >= u'0' && ch <= u'9') || ch == u'$';
+}
+
+bool isDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+// Reads a criterion token by token as the server's scanner does and refuses
+// anything but one condition. `backslashQuotes` reads a plain '...' literal as the
+// server does with standard_conforming_strings off (a backslash escapes the next
+// character); E'...' always reads so.
+class LeituraCriterio {
+public:
+    LeituraCriterio(const QString &c, bool backslashQuotes) : m_c(c), m_n(int(c.size())), m_barra(backslashQuotes) {}
+
+    void le()
+    {
+        int profundidade = 0;
+        while (m_i < m_n) {
+            const QChar ch = m_c[m_i];
+            const QChar prox = m_i + 1 < m_n ? m_c[m_i + 1] : QChar();
+            if (isSpace(ch)) {
+                ++m_i;
+            } else if (ch == u'-' && prox == u'-') {
+                refuse(QStringLiteral("--"));
+            } else if (ch == u'/' && prox == u'*') {
+                refuse(QStringLiteral("/*"));
+            } else if (ch == u'\'') {
+                literal(m_barra, true);
+            } else if (ch == u'"') {
+                aspas(m_i);
+            } else if ((ch == u'e' || ch == u'E') && prox == u'\'') {
+                ++m_i;
+                literal(true, true);
+            } else if ((ch == u'b' || ch == u'B' || ch == u'x' || ch == u'X') && prox == u'\'') {
+                // bit strings end at the next quote; a quote right after starts another literal
+                ++m_i;
+                literal(false, false);
+            } else if ((ch == u'u' || ch == u'U') && prox == u'&' && m_i + 2 < m_n
+                       && (m_c[m_i + 2] == u'\'' || m_c[m_i + 2] == u'"')) {
+                m_i += 2;
+                if (m_c[m_i] == u'\'')
+                    literal(false, true);
+                else
+                    aspas(m_i);
+            } else if (isIdentStart(ch)) {
+                palavra();
+            } else if (isDigit(ch) || (ch == u'.' && isDigit(prox))) {
+                numero();
+            } else if (ch == u'$') {
+                // a dollar quote or a parameter number: neither belongs in a condition
+                refuse(QStringLiteral("$"));
+            } else if (ch == u';') {
+                refuse(QStringLiteral(";"));
+            } else if (ch == u'(') {
+                ++profundidade;
+                ++m_i;
+            } else if (ch == u')') {
+                // the criterion stays inside the parentheses the statement puts around it
+                if (--profundidade < 0)
+                    refuse(QStringLiteral(")"));
+                ++m_i;
+            } else {
+                ++m_i;
+            }
+        }
+        if (profundidade != 0)
+            refuse(QStringLiteral("("));
+    }
+
+private:
+    void literal(bool barra, bool duplicada)
+    {
+        for (;;) {
+            const int inicio = m_i;
+            int j = m_i + 1;
+            for (; j < m_n; ++j) {
+                const QChar ch = m_c[j];
+                if (barra && ch == u'\\') {
+                    ++j;
+                    continue;
+                }
+                if (ch == u'\'') {
+                    if (duplicada && j + 1 < m_n && m_c[j + 1] == u'\'') {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (j >= m_n)
+                refuse(m_c.mid(inicio));
+            m_i = j + 1;
+            // Blanks with a line break and another quote go on with the same literal,
+            // read the same way (an E'...' goes on taking backslash escapes).
+            int k = m_i;
+            bool quebra = false;
+            while (k < m_n && isSpace(m_c[k])) {
+                quebra = quebra || m_c[k] == u'\n' || m_c[k] == u'\r';
+                ++k;
+            }
+            if (!quebra || k >= m_n || m_c[k] != u'\'')
+                break;
+            m_i = k;
+        }
+        m_anterior.clear();
+    }
+
+    void aspas(int inicio)
+    {
+        int j = inicio + 1;
+        for (; j < m_n; ++j) {
+            if (m_c[j] == u'"') {
+                if (j + 1 < m_n && m_c[j + 1] == u'"') {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (j >= m_n)
+            refuse(m_c.mid(inicio));
+        m_i = j + 1;
+        m_anterior.clear();
+    }
+
+    void palavra()
+    {
+        const int inicio = m_i;
+        while (m_i < m_n && isIdentChar(m_c[m_i]))
+            ++m_i;
+        const QString w = m_c.mid(inicio, m_i - inicio);
+        const QString lower = w.toLower();
+        if (forbiddenWords().contains(lower))
+            refuse(w);
+        // row locks (FOR SHARE, FOR KEY SHARE, FOR NO KEY UPDATE) in a sub-select
+        if (m_anterior == QLatin1String("for")
+            && (lower == QLatin1String("share") || lower == QLatin1String("key") || lower == QLatin1String("no")))
+            refuse(QStringLiteral("FOR ") + w);
+        m_anterior = lower;
+    }
+
+    void numero()
+    {
+        while (m_i < m_n && isDigit(m_c[m_i]))
+            ++m_i;
+        if (m_i < m_n && m_c[m_i] == u'.' && !(m_i + 1 < m_n && m_c[m_i + 1] == u'.')) {
+            ++m_i;
+            while (m_i < m_n && isDigit(m_c[m_i]))
+                ++m_i;
+        }
+        if (m_i + 1 < m_n && (m_c[m_i] == u'e' || m_c[m_i] == u'E')) {
+            int j = m_i + 1;
+            if (j < m_n && (m_c[j] == u'+' || m_c[j] == u'-'))
+                ++j;
+            if (j < m_n && isDigit(m_c[j])) {
+                m_i = j;
+                while (m_i < m_n && isDigit(m_c[m_i]))
+                    ++m_i;
+            }
+        }
+        m_anterior.clear();
+    }
+
+    const QString &m_c;
+    const int m_n;
+    const bool m_barra;
+    int m_i = 0;
+    QString m_anterior; // the word before, lower case
+};
 }
 
 std::optional<QString> criterionValue(FieldType type, const QString &value)
@@ -103,47 +283,10 @@ std::optional<QString> criterionValue(FieldType type, const QString &value)
 
 void checkCriterion(const QString &c)
 {
-    const int n = int(c.size());
-    QString word;
-    for (int i = 0; i < n; ++i) {
-        const QChar ch = c[i];
-        const bool wordChar = ch.isLetterOrNumber() || ch == QLatin1Char('_');
-        if (wordChar) {
-            word += ch;
-            continue;
-        }
-        if (!word.isEmpty()) {
-            checkWord(word);
-            word.clear();
-        }
-        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            // A literal or quoted name; a doubled quote stays inside. An
-            // E'...' literal read this way only ends earlier, never later.
-            int j = i + 1;
-            for (; j < n; ++j) {
-                if (c[j] == ch) {
-                    if (j + 1 < n && c[j + 1] == ch)
-                        ++j;
-                    else
-                        break;
-                }
-            }
-            if (j >= n)
-                refuse(c.mid(i));
-            i = j;
-        } else if (ch == QLatin1Char(';')) {
-            refuse(QStringLiteral(";"));
-        } else if (ch == QLatin1Char('$')) {
-            // dollar quoting would hide text from this reading
-            refuse(QStringLiteral("$"));
-        } else if (ch == QLatin1Char('-') && i + 1 < n && c[i + 1] == QLatin1Char('-')) {
-            refuse(QStringLiteral("--"));
-        } else if (ch == QLatin1Char('/') && i + 1 < n && c[i + 1] == QLatin1Char('*')) {
-            refuse(QStringLiteral("/*"));
-        }
-    }
-    if (!word.isEmpty())
-        checkWord(word);
+    // The server may read plain literals either way (standard_conforming_strings):
+    // the text must be one condition under both readings.
+    LeituraCriterio(c, false).le();
+    LeituraCriterio(c, true).le();
 }
 
 double filterTimeoutSeconds()
@@ -195,18 +338,30 @@ ReadOnlyScope::~ReadOnlyScope()
     }
 }
 
-void openReadOnly(Query &query)
+namespace {
+[[noreturn]] void tempoEsgotado(const EDatabaseError &e)
 {
-    try {
-        ReadOnlyScope scope(query.database());
-        query.open();
-    } catch (const EDatabaseError &e) {
-        if (e.sqlState() != QLatin1String("57014"))
-            throw;
-        throw EFilterTimeout(QStringLiteral("A consulta passou de %1 segundos e foi interrompida. "
-                                            "Restrinja o critério de seleção e tente de novo.")
-                                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(filterTimeoutSeconds())),
-                             e.message(), e.sqlState());
-    }
+    throw EFilterTimeout(QStringLiteral("A consulta passou de %1 segundos e foi interrompida. "
+                                        "Restrinja o critério de seleção e tente de novo.")
+                             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(filterTimeoutSeconds())),
+                         e.message(), e.sqlState());
+}
+}
+
+QString userTextMark()
+{
+    // Installed by whoever makes such a statement, so no statement with typed text
+    // exists while the guard is missing.
+    Query::setUserTextGuard([](Database &db, const std::function<void()> &run) {
+        try {
+            ReadOnlyScope somenteLeitura(&db);
+            run();
+        } catch (const EDatabaseError &e) {
+            if (e.sqlState() != QLatin1String("57014") || dynamic_cast<const EFilterTimeout *>(&e))
+                throw;
+            tempoEsgotado(e);
+        }
+    });
+    return Query::UserTextMark;
 }
 }

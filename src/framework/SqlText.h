@@ -34,9 +34,11 @@ Kind kindOf(FieldType type);
 // real date (the caller says so in its own words).
 std::optional<QString> criterionValue(FieldType type, const QString &value);
 
-// Throws Exception when a criterion written by the user could end the statement
-// or change data: a statement terminator or comment outside literals, or a word
-// that writes or changes the schema.
+// Throws Exception when a criterion written by the user could be more than one
+// condition: read as the server reads it (literals with or without backslash
+// escapes, quoted names, comments, dollar quotes), a statement terminator, a comment,
+// a dollar quote, a parenthesis that leaves the condition, an unfinished literal, a
+// row lock or a word that writes or changes the schema is refused.
 void checkCriterion(const QString &criterion);
 
 // Seconds a statement with user criteria may run before the server stops it: the
@@ -65,8 +67,9 @@ private:
     bool m_savepoint = false;
 };
 
-// Opens a query whose text carries user criteria, read-only. All rows are read on
-// open, so the transaction can end right after it. Past the time limit it throws
-// EFilterTimeout with a message for the user.
-void openReadOnly(Query &query);
+// The mark a statement carries where user text (a typed criterion) goes into it:
+// every run of such a statement, by any query and on any path, is read-only under
+// filterTimeoutSeconds() and throws EFilterTimeout past it. Put it in every
+// statement that takes a criterion checked with checkCriterion.
+QString userTextMark();
 }

@@ -17,12 +17,18 @@ quint32 be32(const QByteArray &t, qsizetype at)
     return at >= 0 && at + 4 <= t.size() ? qFromBigEndian<quint32>(t.constData() + at) : 0;
 }
 
+constexpr int MaxPartes = 256;
+
 } // namespace
 
 QByteArray trueTypeSubset(const QRawFont &raw, const std::set<quint32> &used)
 {
-    const QByteArray head = raw.fontTable("head"), maxp = raw.fontTable("maxp"), loca = raw.fontTable("loca"),
-                     glyf = raw.fontTable("glyf");
+    return trueTypeSubset([&raw](const char *tag) { return raw.fontTable(tag); }, used);
+}
+
+QByteArray trueTypeSubset(const std::function<QByteArray(const char *tag)> &table, const std::set<quint32> &used)
+{
+    const QByteArray head = table("head"), maxp = table("maxp"), loca = table("loca"), glyf = table("glyf");
     if (head.size() < 54 || maxp.size() < 6 || glyf.isEmpty())
         return {};
     const int numGlyphs = be16(maxp, 4);
@@ -40,7 +46,9 @@ QByteArray trueTypeSubset(const QRawFont &raw, const std::set<quint32> &used)
         if (b <= a + 10 || b > quint32(glyf.size()) || qint16(be16(glyf, a)) >= 0)
             continue;
         qsizetype at = a + 10;
-        for (;;) {
+        // A real composite glyph has a handful of parts; a crafted one may claim the
+        // whole glyph table.
+        for (int partes = 0; partes < MaxPartes; ++partes) {
             const quint16 flags = be16(glyf, at), part = be16(glyf, at + 2);
             if (keep.insert(part).second)
                 todo.push_back(part);
@@ -62,6 +70,10 @@ QByteArray trueTypeSubset(const QRawFont &raw, const std::set<quint32> &used)
             continue;
         const quint32 a = offset(g), b = offset(g + 1);
         if (b > a && b <= quint32(glyf.size())) {
+            // Glyphs of a real font do not overlap, so the subset never outgrows the
+            // glyph table; a font whose glyphs claim more is not cut (nor embedded).
+            if (newGlyf.size() + qsizetype(b - a) > glyf.size() + 4 * qsizetype(numGlyphs))
+                return {};
             newGlyf.append(glyf.constData() + a, b - a);
             while (newGlyf.size() % 4)
                 newGlyf.append('\0');
@@ -83,7 +95,7 @@ QByteArray trueTypeSubset(const QRawFont &raw, const std::set<quint32> &used)
         else if (qstrcmp(tag, "head") == 0)
             t = newHead;
         else
-            t = raw.fontTable(tag);
+            t = table(tag);
         if (!t.isEmpty())
             tables.emplace_back(QByteArray(tag, 4), t);
     }

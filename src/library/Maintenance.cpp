@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "Guard.h"
 #include "InstalaSolicitacaoCompra.h"
+#include "PrivateFiles.h"
 #include "Rotinas.h"
 #include "Translations.h"
 #include "U_Datamodule_Library.h"
@@ -119,6 +120,12 @@ extern "C" void Ex_F_Ordem_Servico(std::intptr_t, unsigned char modal)
         return;
     }
     Guard::run(nullptr, [modal] {
+        // Attachments viewed in earlier runs that have ended are no longer open: they go now.
+        try {
+            PrivateFiles().removeEndedViews();
+        } catch (const Exception &) {
+            // a private folder that cannot be used is reported when a view needs it
+        }
         F_Ordem_Servico = new TF_Ordem_Servico;
         F_Ordem_Servico->ExibirJanela(modal != 0);
     });

@@ -1,5 +1,10 @@
 #include "Rotinas.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cmath>
+
 #include <algorithm>
 
 #include "Errors.h"
@@ -99,10 +104,30 @@ QImage LogotipoEmpresa()
         const Field &logo = q.fieldByName(QStringLiteral("LOGOTIPO"));
         if (logo.isNull())
             return {};
-        return QImage::fromData(logo.value().toByteArray());
+        return ImagemLogotipo(logo.value().toByteArray());
     } catch (...) {
         return {};
     }
+}
+
+QImage ImagemLogotipo(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader leitor(&buffer);
+    // A stored picture is decoded only when its size is that of a logo: a crafted
+    // one must not take the memory of a poster.
+    constexpr int MaxLado = 4096;
+    const QSize tamanho = leitor.size();
+    if (!tamanho.isValid() || tamanho.width() > MaxLado || tamanho.height() > MaxLado)
+        return {};
+    leitor.setAllocationLimit(64);
+    QImage imagem;
+    if (!leitor.read(&imagem))
+        return {};
+    return imagem;
 }
 
 QString UsuarioAtual()
@@ -342,6 +367,9 @@ double TextoParaHoras(const QString &texto)
     if (!soDigitos(textoHoras) || textoMinutos.size() != 2 || !soDigitos(textoMinutos))
         return 0;
     const double horas = textoHoras.toDouble();
+    // More digits than a double holds read as infinity: no hours, like other text that is none.
+    if (!std::isfinite(horas))
+        return 0;
     const int minutos = textoMinutos.toInt();
     return minutos / 24.0 / 60.0 + horas / 24.0;
 }

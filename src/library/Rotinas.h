@@ -18,6 +18,9 @@ class Query;
 QString NomeEmpresa(double codigo);
 // Logo of the session's company; a null image when there is none or it is unreadable.
 QImage LogotipoEmpresa();
+// A stored logo picture decoded; a null image when it is no picture, or claims more
+// than 4096 pixels a side or 64 MB.
+QImage ImagemLogotipo(const QByteArray &bytes);
 QString UsuarioAtual();
 int EmpresaAtual();
 QDateTime DataHoraServidor();

@@ -5,7 +5,9 @@
 // password, the own-connection login). Each key is read from the environment
 // variable MAINT_<KEY> first, else from the config file: $MAINT_CONFIG, or
 // ~/.config/maintenance/maintenance.conf, with lines "key = value" ('#' and ';'
-// start comments, [sections] are ignored). Values are never logged or shown.
+// start comments, [sections] are ignored). Values are never logged or shown. A
+// config file that keeps a password (role_password, password) is refused (Exception
+// naming it) when other users may read or change it, or it is another user's.
 class Settings {
 public:
     // "role_password", "server_name", "user_name", "password"; empty when unset.

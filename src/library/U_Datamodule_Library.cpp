@@ -138,8 +138,13 @@ void TDataModule_Library::carregaTraducoesGrid(const QString &arquivo)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw Exception(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\": %2")
                             .arg(arquivo, file.errorString()));
-    QList<QHash<QString, QString>> idiomas;
     QTextStream in(&file);
+    m_traducoesGrid = leTraducoesGrid(in);
+}
+
+QHash<QString, QString> TDataModule_Library::leTraducoesGrid(QTextStream &in)
+{
+    QList<QHash<QString, QString>> idiomas;
     while (!in.atEnd()) {
         const QString linha = in.readLine().trimmed();
         if (linha.startsWith('[') && linha.endsWith(']')) {
@@ -151,6 +156,5 @@ void TDataModule_Library::carregaTraducoesGrid(const QString &arquivo)
             continue;
         idiomas.last().insert(linha.left(igual).trimmed(), linha.mid(igual + 1));
     }
-    m_traducoesGrid = idiomas.isEmpty() ? QHash<QString, QString>()
-                                        : idiomas.at(qMin(IdiomaTraducaoGrid, int(idiomas.size()) - 1));
+    return idiomas.isEmpty() ? QHash<QString, QString>() : idiomas.at(qMin(IdiomaTraducaoGrid, int(idiomas.size()) - 1));
 }

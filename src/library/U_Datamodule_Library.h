@@ -1,4 +1,5 @@
 #pragma once
+#include <QTextStream>
 #include <QDateTime>
 
 #include "Database.h"
@@ -41,6 +42,8 @@ public:
     // Reads a translation file; throws Exception when it exists but cannot be read.
     void carregaTraducoesGrid(const QString &arquivo);
     static QString arquivoTraducaoGrid(); // "traducaodevexpress.ini" beside the executable
+    // The texts of a translation file's grid language, read from `in`.
+    static QHash<QString, QString> leTraducoesGrid(QTextStream &in);
 
 signals:
     void languageChanged(int languageId);

@@ -1,4 +1,5 @@
 #include "AnexosSolicitacao.h"
+#include "BytesArmazenados.h"
 
 #include "DBGrid.h"
 #include "Dialogs.h"
@@ -9,6 +10,7 @@
 #include "Query.h"
 #include "RecordTransaction.h"
 #include "Rotinas.h"
+#include "Settings.h"
 #include "UpdateSQL.h"
 #include "WaitCursor.h"
 
@@ -16,6 +18,7 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 
@@ -185,17 +188,14 @@ void PaginaAnexos::B_AdicionaAnexoClick()
     if (!info.exists() || info.fileName().trimmed().isEmpty())
         return;
 
+    try {
+        ConteudoAnexo::confereTamanho(caminho, info.size());
+    } catch (const Exception &e) {
+        Dialogs::error(this, e.message());
+        throw Abort();
+    }
     WaitCursor espera;
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(caminho, arquivo.errorString()));
-    QByteArray bytes = arquivo.readAll();
-    if (arquivo.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(caminho, arquivo.errorString()));
-    arquivo.close();
-
-    ConteudoAnexo::insere(ano, numero, info.fileName(), bytes);
-    bytes.clear();
+    ConteudoAnexo::insere(ano, numero, info.fileName(), caminho);
     carrega(ano, numero);
     Q_Anexos->last();
     grdAnexos->setEditing(true);
@@ -227,7 +227,7 @@ void PaginaAnexos::B_VisualizaAnexoClick()
     QString caminho;
     {
         WaitCursor espera;
-        caminho = PrivateFiles().write(nome, ConteudoAnexo::le(id));
+        caminho = PrivateFiles().write(nome, [&](const PrivateFiles::Sink &grava) { ConteudoAnexo::le(id, grava); });
     }
     Dialogs::instance().openFile(caminho);
 }
@@ -237,67 +237,85 @@ void PaginaAnexos::B_VisualizaAnexoClick()
 namespace {
 // A handful of statements for a 50 MB file, and connection buffers that stay
 // small beside the file itself.
-constexpr qlonglong TamanhoFatia = 4 * 1024 * 1024;
+using BytesArmazenados::TamanhoFatia;
+constexpr qint64 LimitePadraoMb = 100;
+
+QString megabytes(qint64 bytes)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
 } // namespace
 
-qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QString &nomeArquivo,
-                                const QByteArray &bytes)
+qint64 ConteudoAnexo::limiteBytes()
 {
+    bool ok = false;
+    const double mb = Settings::value(QStringLiteral("attachment_max_mb")).trimmed().toDouble(&ok);
+    // Never past what one bytea value can hold.
+    const double teto = 1000.0;
+    return qint64((ok && mb > 0 ? std::min(mb, teto) : double(LimitePadraoMb)) * 1024 * 1024);
+}
+
+void ConteudoAnexo::confereTamanho(const QString &caminho, qint64 tamanho)
+{
+    const qint64 limite = limiteBytes();
+    if (tamanho > limite)
+        throw Exception(QStringLiteral("O arquivo %1 tem %2 MB e passa do limite de %3 MB dos anexos: ele não foi "
+                                       "incluído.")
+                            .arg(caminho, megabytes(tamanho), megabytes(limite)));
+}
+
+qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QString &nomeArquivo,
+                                const QString &caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(caminho, arquivo.errorString()));
+    // Checked on the open file too: the name may have pointed elsewhere a moment ago.
+    confereTamanho(caminho, arquivo.size());
+
     Query insere(nullptr, QStringLiteral("Q_InsereAnexo"));
     insere.setSql({
         QStringLiteral("insert /*PRG #1598*/ into VEXOR_MAT.SOLICITACAO_COMPRA_ANEXOS "),
         QStringLiteral("  (id_solicitacao_compra_anexos, ano_solicitacao, numero_solicitacao, nome_arquivo,"),
         QStringLiteral("   anexo, enviar_fornecedor, usuario, data)"),
-        QStringLiteral("values (:id, :ano, :numero, :nome_arquivo, :anexo, 1, user, trunc(LOCALTIMESTAMP(0)))"),
+        QStringLiteral("values (:id, :ano, :numero, :nome_arquivo, ''::bytea, 1, user, trunc(LOCALTIMESTAMP(0)))"),
     });
+    // Each slice goes to the end of the stored value; the row is seen whole or not at all.
+    Query acrescenta(nullptr, QStringLiteral("Q_AcrescentaAnexo"));
+    acrescenta.setSql({QStringLiteral("update VEXOR_MAT.SOLICITACAO_COMPRA_ANEXOS set anexo = anexo || :fatia"),
+                       QStringLiteral(" where id_solicitacao_compra_anexos = :id")});
     const qlonglong id = qlonglong(ProximoSequencial(QStringLiteral("VEXOR_MAT.SQ_SOLICITACAO_COMPRA_ANEXOS")));
     insere.paramByName(QStringLiteral("id")).setAsInteger(id);
     insere.paramByName(QStringLiteral("ano")).setAsInteger(ano.toLongLong());
     insere.paramByName(QStringLiteral("numero")).setAsInteger(numero.toLongLong());
     insere.paramByName(QStringLiteral("nome_arquivo")).setAsString(nomeArquivo);
-    insere.paramByName(QStringLiteral("anexo")).setAsBlob(bytes);
+    acrescenta.paramByName(QStringLiteral("id")).setAsInteger(id);
+
+    const qint64 limite = limiteBytes();
     RecordTransaction transacao(*insere.database());
     insere.execSql();
+    QByteArray fatia;
+    qint64 total = 0;
+    for (;;) {
+        fatia.resize(TamanhoFatia);
+        const qint64 lidos = arquivo.read(fatia.data(), TamanhoFatia);
+        if (lidos < 0)
+            throw Exception(QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(caminho, arquivo.errorString()));
+        if (lidos == 0)
+            break;
+        total += lidos;
+        // A file that grows while it is read stops at the limit too.
+        confereTamanho(caminho, total);
+        fatia.resize(lidos);
+        acrescenta.paramByName(QStringLiteral("fatia")).setAsBlob(fatia);
+        acrescenta.execSql();
+    }
     transacao.commit();
     return id;
 }
 
-QByteArray ConteudoAnexo::le(const Value &id)
+void ConteudoAnexo::le(const Value &id, const std::function<void(const char *data, qsizetype size)> &grava)
 {
-    Query fatia(nullptr, QStringLiteral("Q_ConteudoAnexo"));
-    fatia.setBinaryResults(true);
-    fatia.setSql({QStringLiteral("select /*PRG #1598*/ octet_length(a.anexo) tamanho,"),
-                  QStringLiteral("       substring(a.anexo from :inicio for :tamanho) fatia"),
-                  QStringLiteral("  from vexor_mat.solicitacao_compra_anexos a"),
-                  QStringLiteral(" where a.id_solicitacao_compra_anexos = :id")});
-    fatia.paramByName(QStringLiteral("id")).setAsInteger(id.toLongLong());
-    fatia.paramByName(QStringLiteral("tamanho")).setAsInteger(TamanhoFatia);
-    // All slices from one snapshot: a file deleted meanwhile is not read in part.
-    Database &db = *fatia.database();
-    const bool propria = !db.inTransaction();
-    RecordTransaction transacao(db);
-    if (propria)
-        db.exec(QStringLiteral("set transaction isolation level repeatable read"));
-    QByteArray conteudo;
-    qlonglong total = -1;
-    for (qlonglong lido = 0; total < 0 || lido < total;) {
-        fatia.paramByName(QStringLiteral("inicio")).setAsInteger(lido + 1);
-        // Each slice is copied once, from the result straight into the file's bytes.
-        const ResultPtr r = fatia.execute();
-        if (PQntuples(r.get()) == 0)
-            throw Exception(QStringLiteral("O anexo não existe mais: outro usuário o excluiu."));
-        if (total < 0) {
-            if (PQgetisnull(r.get(), 0, 0))
-                break;
-            total = pgtypes::cellValue(r.get(), 0, 0, pgtypes::Conv::Int).toLongLong();
-            conteudo.reserve(total);
-        }
-        const int tamanho = PQgetlength(r.get(), 0, 1);
-        if (tamanho == 0 && lido < total)
-            throw Exception(QStringLiteral("O anexo mudou durante a leitura."));
-        conteudo.append(PQgetvalue(r.get(), 0, 1), tamanho);
-        lido += tamanho;
-    }
-    transacao.commit();
-    return conteudo;
+    BytesArmazenados::le(QStringLiteral("vexor_mat.solicitacao_compra_anexos"), QStringLiteral("anexo"),
+                         QStringLiteral("id_solicitacao_compra_anexos"), id.toLongLong(), grava);
 }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <utility>
 
-class QByteArray;
 class QString;
 class Query;
 class QAction;
@@ -55,15 +54,26 @@ private:
 };
 
 // The stored bytes of the attachments, sent and read in binary form (never as
-// escaped text). They are read in slices, so a large file is held in memory once
-// and not again in the connection's buffers.
+// escaped text), in slices of bounded size: memory stays small whatever the file.
 class ConteudoAnexo {
 public:
+    // Largest file taken as an attachment, in bytes: the setting "attachment_max_mb"
+    // (MAINT_ATTACHMENT_MAX_MB), 100 MB when unset. A stored value is one bytea,
+    // which the server caps at 1 GB and copies whole on every change; 100 MB is far
+    // above a quote or a drawing and keeps that work and the server's memory small.
+    static qint64 limiteBytes();
+    // Throws Exception with a message for the user when a file of `tamanho` bytes is
+    // over the limit.
+    static void confereTamanho(const QString &caminho, qint64 tamanho);
+
     // A new attachment of the request (key from the sequence, flag 1, the current
-    // user and the server's date), committed on its own; returns its key.
+    // user and the server's date) with the bytes of the file at `caminho`, read and
+    // sent in slices inside one transaction, committed on its own; returns its key.
+    // A file over the limit is refused before it is read.
     static qlonglong insere(const Value &ano, const Value &numero, const QString &nomeArquivo,
-                            const QByteArray &bytes);
-    // The bytes of an attachment; an empty array when none were stored. Throws
-    // Exception when the attachment no longer exists.
-    static QByteArray le(const Value &id);
+                            const QString &caminho);
+    // The bytes of an attachment, handed to `grava` slice by slice, all from one
+    // snapshot; nothing when none were stored. Throws Exception when the attachment no
+    // longer exists.
+    static void le(const Value &id, const std::function<void(const char *data, qsizetype size)> &grava);
 };

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,29 +38,61 @@ void Apaga(QByteArray &b)
 }
 }
 
+ParametrosLogin::ParametrosLogin(PGconn *sessao, const QString &usuario, const QString &senha)
+{
+    // Everything the session was opened with (server, port, database, the TLS mode, its
+    // root certificate, channel binding...), as libpq took it; only the user and the
+    // password are the typed ones.
+    if (PQconninfoOption *opcoes = sessao ? PQconninfo(sessao) : nullptr) {
+        for (PQconninfoOption *o = opcoes; o->keyword; ++o) {
+            const QByteArray chave(o->keyword);
+            if (!o->val || chave == "user" || chave == "password")
+                continue;
+            chaves.push_back(chave);
+            valores.push_back(QByteArray(o->val));
+        }
+        PQconninfoFree(opcoes);
+    }
+    // A server that does not answer must not hang the window.
+    if (std::find(chaves.begin(), chaves.end(), QByteArray("connect_timeout")) == chaves.end()) {
+        chaves.push_back("connect_timeout");
+        valores.push_back("10");
+    }
+    chaves.push_back("user");
+    valores.push_back(usuario.toUtf8());
+    chaves.push_back("password");
+    valores.push_back(senha.toUtf8());
+}
+
+ParametrosLogin::~ParametrosLogin()
+{
+    for (QByteArray &v : valores)
+        Apaga(v);
+}
+
+QByteArray ParametrosLogin::valor(const char *chave) const
+{
+    for (size_t i = 0; i < chaves.size(); ++i)
+        if (chaves[i] == chave)
+            return valores[i];
+    return {};
+}
+
 bool ProvaLogin(PGconn *sessao, const QString &usuario, const QString &senha)
 {
     // An empty password would let libpq fall back to PGPASSWORD or a password file.
     if (!sessao || usuario.isEmpty() || senha.isEmpty())
         return false;
-    const QByteArray host = PQhost(sessao) ? QByteArray(PQhost(sessao)) : QByteArray();
-    const QByteArray porta = PQport(sessao), banco = PQdb(sessao);
-    QByteArray nome = usuario.toUtf8(), segredo = senha.toUtf8();
+    const ParametrosLogin parametros(sessao, usuario, senha);
     // Parameters one by one (never a connection string), so a typed name cannot add options.
-    // A session that went encrypted keeps the password encrypted too.
-    const char *chaves[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "application_name",
-                            "sslmode", nullptr};
-    const char *valores[] = {host.isEmpty() ? nullptr : host.constData(),
-                             porta.constData(),
-                             banco.constData(),
-                             nome.constData(),
-                             segredo.constData(),
-                             "10",
-                             "maintenance-login",
-                             PQsslInUse(sessao) ? "require" : "prefer",
-                             nullptr};
-    PGconn *prova = PQconnectdbParams(chaves, valores, 0);
-    Apaga(segredo);
+    std::vector<const char *> chaves, valores;
+    for (size_t i = 0; i < parametros.chaves.size(); ++i) {
+        chaves.push_back(parametros.chaves[i].constData());
+        valores.push_back(parametros.valores[i].constData());
+    }
+    chaves.push_back(nullptr);
+    valores.push_back(nullptr);
+    PGconn *prova = PQconnectdbParams(chaves.data(), valores.data(), 0);
     const bool ok = PQstatus(prova) == CONNECTION_OK && PQconnectionUsedPassword(prova);
     PQfinish(prova);
     return ok;
@@ -131,19 +164,30 @@ void TF_Login_Confirmacao::B_OKClick()
     bool ok = false;
     {
         WaitCursor espera;
-        ok = sessao && ProvaLogin(sessao->handle(), Usuario->text().trimmed(), Senha->text());
+        QString senha = Senha->text();
+        // The login is decided: no copy of the password stays, the entry's neither.
+        struct Esquece {
+            QString &senha;
+            QLineEdit *entrada;
+            ~Esquece()
+            {
+                senha.fill(QChar(u'\0'));
+                senha.clear();
+                entrada->setText(QString(entrada->text().size(), QChar(u'\0')));
+                entrada->clear();
+            }
+        } esquece{senha, Senha};
+        ok = sessao && ProvaLogin(sessao->handle(), Usuario->text().trimmed(), senha);
     }
     conectou = ok;
     if (ok) {
         current_user = Usuario->text().trimmed();
-        Senha->clear();
         accept();
         return;
     }
     current_user.clear();
     Dialogs::error(this, Recusado);
     Senha->setFocus();
-    Senha->selectAll();
 }
 
 void TF_Login_Confirmacao::B_CancelaClick()

@@ -1,7 +1,9 @@
 #pragma once
 #include "C_Filter.h"
 
+#include <QByteArray>
 #include <QString>
+#include <vector>
 #include <libpq-fe.h>
 
 class QLabel;
@@ -38,6 +40,22 @@ private:
     bool conectou = false;
     QString current_user;
     bool m_usuarioPreenchido = false;
+};
+
+// The parameters of the login's connection: every parameter of the session `sessao`
+// as libpq holds it (PQconninfo: server, port, database, TLS mode and certificates,
+// channel binding...), with `usuario` and `senha` in place of the session's user
+// and password, and a connection time limit when the session has none. The copies
+// of the password are overwritten when it goes.
+struct ParametrosLogin {
+    ParametrosLogin(PGconn *sessao, const QString &usuario, const QString &senha);
+    ~ParametrosLogin();
+    ParametrosLogin(const ParametrosLogin &) = delete;
+    ParametrosLogin &operator=(const ParametrosLogin &) = delete;
+    // The value of `chave`; empty when it is not among them.
+    QByteArray valor(const char *chave) const;
+
+    std::vector<QByteArray> chaves, valores;
 };
 
 // Opens a connection to the server, port and database of `sessao` as `usuario`

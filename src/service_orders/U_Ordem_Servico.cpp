@@ -211,7 +211,8 @@ TF_Ordem_Servico::TF_Ordem_Servico(QWidget *parent) : TF_EntryGrid2(parent)
                        QStringLiteral(") EMPRESAS order by razao_social")});
 
     Q_Anexos = new Query(this, QStringLiteral("Q_Anexos"));
-    Q_Anexos->setSql({QStringLiteral("SELECT AEP.NOME_ARQUIVO,"), QStringLiteral("       AEP.ARQUIVO"),
+    // Whether the equipment has files: their names only, never their bytes.
+    Q_Anexos->setSql({QStringLiteral("SELECT AEP.NOME_ARQUIVO"),
                       QStringLiteral("FROM   VEXOR_MAN.ORDEM_SERVICO OS,"),
                       QStringLiteral("       VEXOR_MAN.ANEXO_EQUIPAMENTO AEP"),
                       QStringLiteral("WHERE  OS.Sequencial_Ordem_Servico        = :ORDEM_SERVICO"),

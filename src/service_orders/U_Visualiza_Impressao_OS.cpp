@@ -3,6 +3,7 @@
 #include "DBGrid.h"
 #include "Dialogs.h"
 #include "Errors.h"
+#include "BytesArmazenados.h"
 #include "PrivateFiles.h"
 #include "Query.h"
 #include "Rotinas.h"
@@ -22,8 +23,9 @@ TF_Visualiza_Impressao_OS::TF_Visualiza_Impressao_OS(QWidget *parent) : TF_Print
     Q_Anexos->setSql({
         QStringLiteral("SELECT OS.NUMERO_ORDEM_SERVICO,"),
         QStringLiteral("       OS.DESCRICAO_ORDEM_SERVICO,"),
+        // Names only: the bytes are read when a file is opened or printed.
         QStringLiteral("       AEP.NOME_ARQUIVO,"),
-        QStringLiteral("       AEP.ARQUIVO,"),
+        QStringLiteral("       AEP.ID_ANEXO_EQUIPAMENTO,"),
         QStringLiteral("       SUBSTR(AEP.NOME_ARQUIVO, 1, 45) DESCRICAO_NOME,"),
         QStringLiteral("       0 CHECK_BOX"),
         QStringLiteral("  FROM VEXOR_MAN.ORDEM_SERVICO OS,"),
@@ -133,11 +135,15 @@ QString TF_Visualiza_Impressao_OS::PastaAnexos()
     return PrivateFiles().folder();
 }
 
-QString TF_Visualiza_Impressao_OS::GravaAnexo(const QString &nome, const QByteArray &conteudo)
+QString TF_Visualiza_Impressao_OS::GravaAnexo(const QString &nome, qlonglong id)
 {
-    // Into the user's private folder, under a new name, never through a planted link.
+    // Into the user's private folder, in a new folder of its own, never through a
+    // planted link; the bytes go there slice by slice.
     try {
-        return PrivateFiles().write(nome, conteudo);
+        return PrivateFiles().write(nome, [id](const PrivateFiles::Sink &grava) {
+            BytesArmazenados::le(QStringLiteral("vexor_man.anexo_equipamento"), QStringLiteral("arquivo"),
+                                 QStringLiteral("id_anexo_equipamento"), id, grava);
+        });
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("Erro ao Carregar o Arquivo de Anexo!") + e.message());
     }
@@ -150,7 +156,7 @@ void TF_Visualiza_Impressao_OS::processaAnexos(bool imprimir)
     Query *q = Q_Anexos;
     const int marca = q->fieldByName(QStringLiteral("CHECK_BOX")).index();
     const int nome = q->fieldByName(QStringLiteral("NOME_ARQUIVO")).index();
-    const int conteudo = q->fieldByName(QStringLiteral("ARQUIVO")).index();
+    const int chave = q->fieldByName(QStringLiteral("ID_ANEXO_EQUIPAMENTO")).index();
     for (int linha = 0; linha < q->recordCount(); ++linha) {
         if (q->cell(linha, marca).toInt() != 1)
             continue;
@@ -162,7 +168,7 @@ void TF_Visualiza_Impressao_OS::processaAnexos(bool imprimir)
         QString caminho;
         {
             WaitCursor espera;
-            caminho = GravaAnexo(arquivo, q->cell(linha, conteudo).toByteArray());
+            caminho = GravaAnexo(arquivo, q->cell(linha, chave).toLongLong());
         }
         if (imprimir)
             Dialogs::instance().printFile(caminho);

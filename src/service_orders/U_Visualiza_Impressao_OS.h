@@ -42,10 +42,11 @@ public:
 
     // The user's private folder for attachments (PrivateFiles), made when missing.
     static QString PastaAnexos();
-    // Writes an attachment into PastaAnexos() as a new file named after the file-name
-    // part of `nome` (any folder part dropped; a taken name gets " (2)"...); returns its path.
-    // A failure raises "Erro ao Carregar o Arquivo de Anexo!" followed by the cause.
-    static QString GravaAnexo(const QString &nome, const QByteArray &conteudo);
+    // Writes the stored bytes of the attachment `id` into a new folder of its own in
+    // PastaAnexos(), as a file named after the file-name part of `nome` (any folder
+    // part dropped), reading them in slices; returns its path. A failure raises
+    // "Erro ao Carregar o Arquivo de Anexo!" followed by the cause.
+    static QString GravaAnexo(const QString &nome, qlonglong id);
 
 protected:
     void FormShow() override;

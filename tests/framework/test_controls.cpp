@@ -692,6 +692,42 @@ TEST_F(ControlsTest, LookupComboShowsTheListAndWritesTheKey)
     EXPECT_EQ(q->state(), DataSetState::Edit);
 }
 
+// A NUL character (pasted, say) cannot be stored: the text is refused whole, with a
+// message, in an edit, a memo and a grid cell alike; nothing shortened is stored.
+TEST_F(ControlsTest, TextWithANulCharacterIsRefusedNotShortened)
+{
+    auto *nome = win->add<TDBEdit>("DBEdit1");
+    auto *obs = win->add<TDBMemo>("DBMemo1");
+    nome->setDataSource(q.get(), "nome");
+    obs->setDataSource(q.get(), "obs");
+    q->open();
+    win->show();
+    QStringList reported;
+    Guard::setHandler([&](QObject *, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &x) {
+            reported << x.message();
+        }
+    });
+    const QString recusa = QStringLiteral("O texto tem um caractere nulo (código 0), que o banco de dados não guarda: "
+                                          "ele não foi aceito. Retire esse caractere e digite o texto de novo.");
+    const QString antes = value("nome").toString();
+    enter(nome);
+    nome->setText(QStringLiteral("antes") + QChar(u'\0') + QStringLiteral("depois"));
+    emit nome->textEdited(nome->text());
+    leaveWithTab(nome);
+    EXPECT_EQ(reported, QStringList{recusa});
+    EXPECT_TRUE(nome->hasFocus());
+    EXPECT_EQ(value("nome").toString(), antes) << "nothing shortened reached the field";
+
+    reported.clear();
+    EXPECT_THROW(obs->dataLink()->writeText(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")), Exception);
+    EXPECT_THROW(DataLink::refuseNul(QStringLiteral("x") + QChar(u'\0')), Exception);
+    EXPECT_NO_THROW(DataLink::refuseNul(QByteArray("a\0b", 3))) << "bytes may hold any value";
+    EXPECT_NO_THROW(DataLink::refuseNul(QStringLiteral("sem nulo")));
+}
+
 TEST_F(ControlsTest, MemoNeverCutsALongText)
 {
     const QString longText = QString(300, QLatin1Char('a'));

@@ -337,6 +337,62 @@ TEST_F(ListaTest, SecondBaseKeepsTheFilterCriterionWhileOpen)
     EXPECT_EQ(codigos(w.MainTable), QList<int>({1, 3}));
 }
 
+// A criterion that lists rows only while it runs read-only under a time limit: every
+// reopening of the filtered list (title click, refresh, another query given the
+// text) must still run so, or the list comes back empty.
+const QString SoGuardado = QStringLiteral("t_guardada()");
+
+TEST_F(ListaTest, EveryReopeningOfAFilteredListRunsReadOnlyUnderTheTimeLimit)
+{
+    TestDatabase::instance().exec(QStringLiteral(
+        "create or replace function t_guardada() returns boolean language sql stable as $$ select "
+        "current_setting('transaction_read_only') = 'on' and current_setting('statement_timeout') <> '0' $$"));
+    TF_Registro w;
+    w.show();
+    dialogs->onModal(QStringLiteral("F_FiltroGlobal"), [&](QDialog *d) {
+        auto *f = static_cast<TF_FiltroGlobal *>(d);
+        f->MemoWhere->setPlainText(QStringLiteral("codigo > 1 and ") + SoGuardado);
+        f->B_OK->click();
+    });
+    clica(&w, "B_Filtro");
+    Query *q = w.Q_Registro;
+    ASSERT_EQ(codigos(q), QList<int>({2, 3}));
+    w.OnCliqueTitulo(w.DBGrid1, 0);
+    EXPECT_EQ(codigos(q), QList<int>({2, 3})) << "title click";
+    w.OnCliqueTitulo(w.DBGrid1, 0);
+    EXPECT_EQ(codigos(q), QList<int>({3, 2})) << "second title click";
+    q->refresh();
+    EXPECT_EQ(codigos(q), QList<int>({3, 2})) << "refresh";
+    Query copia;
+    copia.setSql(q->sql());
+    copia.open();
+    EXPECT_EQ(codigos(&copia), QList<int>({3, 2})) << "another query with the same text";
+    EXPECT_FALSE(db->inTransaction());
+
+    // The second base: a typed list of values goes into the statement as typed.
+    TF_Registro5 w5;
+    w5.show();
+    dialogs->onModal(QStringLiteral("F_FiltroGlobal2"), [&](QDialog *d) {
+        Query *c = static_cast<TF_FiltroGlobal2 *>(d)->Q_Criterio;
+        c->append();
+        c->fieldByName(QStringLiteral("conector")).setValue(QStringLiteral("E"));
+        c->fieldByName(QStringLiteral("campo")).setValue(QStringLiteral("codigo"));
+        c->fieldByName(QStringLiteral("operador")).setValue(QStringLiteral("DENTRO"));
+        c->fieldByName(QStringLiteral("valor1")).setValue(QStringLiteral("select 1 where ") + SoGuardado);
+        c->post();
+        static_cast<TF_FiltroGlobal2 *>(d)->B_OK->click();
+    });
+    clica(&w5, "B_Filtro");
+    ASSERT_EQ(codigos(w5.MainTable), QList<int>({1}));
+    clicaTitulo(w5.DBGrid1, 1);
+    EXPECT_EQ(codigos(w5.MainTable), QList<int>({1})) << "title click";
+    w5.CliqueTituloCxGrid(w5.DBGrid1, 0);
+    EXPECT_EQ(codigos(w5.MainTable), QList<int>({1})) << "view title click";
+    w5.MainTable->refresh();
+    EXPECT_EQ(codigos(w5.MainTable), QList<int>({1})) << "refresh";
+    EXPECT_FALSE(db->inTransaction());
+}
+
 TEST_F(ListaTest, PrintAsksForTheListingOfTheGrid)
 {
     std::vector<ListagemPedido> pedidos;

@@ -48,7 +48,7 @@ protected:
         dlg = std::make_unique<TF_FiltroGlobal>();
         dlg->SQL_MAINTABLE = Principal;
     }
-    // The caller's part: the new SQL applied read-only.
+    // The caller's part: the new SQL applied (its mark makes it run read-only).
     QStringList aplica(const QString &sql)
     {
         lista->close();
@@ -56,7 +56,7 @@ protected:
         for (const TF_FiltroGlobal::Parametro &p : dlg->ParametersValues)
             if (Param *alvo = lista->params().find(p.Nome))
                 alvo->setValue(p.Valor);
-        SqlText::openReadOnly(*lista);
+        lista->open();
         return column(*lista, QStringLiteral("codigo"));
     }
     void escolhe(QDialog *w, const QString &campo)
@@ -80,15 +80,16 @@ TEST_F(FiltroGlobal, StatementsForCriterionExtraConditionAndOrdering)
         QStringList codigos;
     };
     const QString base = QStringLiteral("SELECT * FROM ( select * from fd_func\n) X");
+    const QString where = " where " + Query::UserTextMark + " ";
     const QList<Caso> casos = {
         {"", "", "", base, {"1", "2", "3", "4", "5"}},
-        {"codigo > 2", "", "", base + " where (codigo > 2)", {"3", "4", "5"}},
-        {"  ", "setor = 'Manutenção'", "", base + " where (setor = 'Manutenção')", {"1", "4"}},
-        {"codigo > 2", "setor = 'Manutenção'", "", base + " where (codigo > 2) AND (setor = 'Manutenção')", {"4"}},
+        {"codigo > 2", "", "", base + where + "(codigo > 2)", {"3", "4", "5"}},
+        {"  ", "setor = 'Manutenção'", "", base + where + "(setor = 'Manutenção')", {"1", "4"}},
+        {"codigo > 2", "setor = 'Manutenção'", "", base + where + "(codigo > 2) AND (setor = 'Manutenção')", {"4"}},
         {"", "", "setor,\"nome desc\"", base + "/* Clausula ORDER BY */ order by setor,\"nome\" desc",
          {"2", "1", "4", "3", "5"}},
         {"salario < 4500", "", "\"salario desc\"",
-         base + " where (salario < 4500)/* Clausula ORDER BY */ order by \"salario\" desc", {"2", "1", "3", "5"}},
+         base + where + "(salario < 4500)/* Clausula ORDER BY */ order by \"salario\" desc", {"2", "1", "3", "5"}},
     };
     for (const Caso &c : casos) {
         dlg->MemoWhere->setPlainText(c.criterio);
@@ -251,6 +252,22 @@ TEST_F(FiltroGlobal, CriteriaThatWriteOrAddAStatementFailAndChangeNothing)
         {"nome = $$'$$", recusado("$")},
         {"exists (with d as (delete from fd_func returning 1) select 1 from d)", recusado("delete")},
         {"codigo = 1 /* x */", recusado("/*")},
+        {"codigo = 1 /* a /* b */ ; */", recusado("/*")},
+        // E'' takes backslash escapes: the literal goes on past \'
+        {"nome = E'\\'' ; delete from fd_func; select E'\\''", recusado(";")},
+        // a plain literal read with standard_conforming_strings off ends later
+        {"nome = '\\' or 1=1; delete from fd_func; select '\\'", recusado(";")},
+        {"nome = B'1''; delete from fd_func; select '", recusado(";")},
+        {"codigo in (select codigo from fd_func for share)", recusado("FOR share")},
+        {"codigo in (select codigo from fd_func for key share)", recusado("FOR key")},
+        {"codigo in (select codigo from fd_func for no key update)", recusado("FOR no")},
+        {"codigo in (select codigo from fd_func for update)", recusado("update")},
+        {"nome = U&'d\\0061ta", recusado("U&'d\\0061ta")},
+        {"nome = 'aberto", recusado("'aberto")},
+        {"1=1) or (1=1", recusado(")")},
+        {"(codigo = 1", recusado("(")},
+        {"codigo = $1", recusado("$")},
+        {"nome = $x$a$x$", recusado("$")},
     };
     for (const Caso &c : casos) {
         dlg->MemoWhere->setPlainText(c.criterio);
@@ -267,9 +284,31 @@ TEST_F(FiltroGlobal, CriteriaThatWriteOrAddAStatementFailAndChangeNothing)
     EXPECT_EQ(count(QStringLiteral("fd_log")), 0);
     EXPECT_FALSE(db->inTransaction());
 
-    // An apostrophe inside a literal is text, not the end of the criterion.
+    // An apostrophe inside a literal is text, not the end of the criterion; so are
+    // comments, semicolons and dollars inside literals and quoted names, and a name
+    // with a dollar in it.
     dlg->MemoWhere->setPlainText(QStringLiteral("nome = 'MARIA D''ÁVILA' or nome like '%; delete%'"));
     EXPECT_EQ(aplica(dlg->Filtro(lista.get(), true)), QStringList{"2"});
+    for (const QString &c : {QStringLiteral("nome = E'MARIA D\\'ÁVILA' and '--;/*$$' <> \"nome\"::text"),
+                             QStringLiteral("codigo = (select x$ from (select 2 as x$) t) and substring(nome for 5) <> '$'")}) {
+        dlg->MemoWhere->setPlainText(c);
+        EXPECT_EQ(aplica(dlg->Filtro(lista.get(), true)), QStringList{"2"}) << c.toStdString();
+    }
+}
+
+TEST_F(FiltroGlobal, AStatementWithTypedTextIsRefusedWithoutItsGuard)
+{
+    dlg->MemoWhere->setPlainText(QStringLiteral("codigo = 2"));
+    const QString sql = dlg->Filtro(lista.get(), true);
+    Query::setUserTextGuard({});
+    lista->close();
+    lista->setSqlText(sql);
+    EXPECT_THROW(lista->open(), Exception);
+    EXPECT_FALSE(lista->active());
+    // Making a statement with typed text puts the guard back.
+    SqlText::userTextMark();
+    lista->open();
+    EXPECT_EQ(column(*lista, QStringLiteral("codigo")), QStringList{"2"});
 }
 
 TEST_F(FiltroGlobal, InsideAnOpenTransactionOnlyTheFilterIsReadOnly)
@@ -406,7 +445,7 @@ TEST_F(FiltroGlobal2, RowsBecomeConditionLinesBetweenTheMarkers)
     for (const Caso &c : casos) {
         linhas(c.rows);
         ASSERT_TRUE(filtra());
-        EXPECT_EQ(lista->sql(), QStringList({"select * from fd_func", "/* Clausula WHERE */", "WHERE "}) + c.where
+        EXPECT_EQ(lista->sql(), QStringList({"select * from fd_func", "/* Clausula WHERE */", "WHERE " + Query::UserTextMark}) + c.where
                                     + QStringList({"/* Clausula ORDER BY */", "order by codigo"}));
         EXPECT_EQ(column(*lista, QStringLiteral("codigo")), c.codigos);
     }

@@ -1,3 +1,4 @@
+#include "Errors.h"
 #include "GridFixture.h"
 #include "Guard.h"
 #include "RotinasTela.h"
@@ -83,6 +84,31 @@ TEST_F(GridModelContract, HoldsThroughNavigationEditsInsertsDeletesFilterAndReop
     EXPECT_EQ(model->rowCount(), 0);
     query->open();
     EXPECT_EQ(model->rowCount(), 5);
+}
+
+// A cell typed or pasted with a NUL character: refused whole with a message, the
+// field keeps its value (the server's texts cannot hold the character).
+TEST_F(GridModelContract, ATextWithANulCharacterIsRefusedWhole)
+{
+    openSmall();
+    GridModel *model = grid->gridModel();
+    QStringList reported;
+    const Guard::Handler anterior = Guard::handler();
+    Guard::setHandler([&](QObject *, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Exception &x) {
+            reported << x.message();
+        }
+    });
+    const QModelIndex nome = model->index(0, col("NOME"));
+    const QString antes = model->data(nome).toString();
+    EXPECT_FALSE(model->setData(nome, QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), Qt::EditRole));
+    Guard::setHandler(anterior);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("caractere nulo"))) << reported[0].toStdString();
+    EXPECT_EQ(model->data(nome).toString(), antes);
+    EXPECT_FALSE(query->isEditing());
 }
 
 TEST_F(GridModelContract, WithoutColumnsShowsTheVisibleFieldsWithTheirLabels)

@@ -1,11 +1,13 @@
-// The safe writer of files handed to the desktop: a folder of the user's own, new
-// files only, names that stay in the folder, and no link followed.
+// The safe writer of files handed to the desktop: a folder of the user's own that no
+// other user can make first, each view a new file in a folder of its own, names that
+// stay in the folder, no link followed, and the views of ended programs removed.
 #include "Errors.h"
 #include "PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,16 +21,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        qputenv("TMPDIR", tmp.path().toUtf8());
-        folder = tmp.path() + QStringLiteral("/TESTE-") + QString::number(::getuid());
+        ASSERT_TRUE(cache.isValid());
+        qputenv("XDG_RUNTIME_DIR", tmp.path().toUtf8());
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        folder = tmp.path() + QStringLiteral("/maintenance-TESTE");
     }
-    void TearDown() override { qunsetenv("TMPDIR"); }
+    void TearDown() override
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_CACHE_HOME");
+    }
     static QByteArray read(const QString &path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
-    QTemporaryDir tmp;
+    // The view's folder must be a new one right inside the private folder.
+    void expectView(const QString &path, const QString &file)
+    {
+        const QFileInfo f(path);
+        EXPECT_EQ(f.fileName(), file);
+        EXPECT_EQ(QFileInfo(f.path()).path(), folder) << path.toStdString();
+        EXPECT_TRUE(QFileInfo(f.path()).fileName().startsWith(QString::number(::getpid()) + QLatin1Char('-')));
+    }
+    QTemporaryDir tmp, cache;
     QString folder;
     PrivateFiles files{QStringLiteral("TESTE")};
 };
@@ -48,33 +64,72 @@ TEST_F(PrivateFilesTest, FolderIsMadeForTheOwnerAloneAndNamesStayInIt)
     };
     for (const auto &c : cases) {
         const QString path = files.write(QString::fromUtf8(c.name), "x");
-        EXPECT_EQ(path, folder + QLatin1Char('/') + QString::fromUtf8(c.file)) << c.name;
+        expectView(path, QString::fromUtf8(c.file));
         EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0) << c.name;
     }
     for (const char *bad : {"", "C:\\pasta\\", "..", "/tmp/.", "\n"})
         EXPECT_THROW(files.write(QString::fromUtf8(bad), "x"), Exception) << bad;
 }
 
-TEST_F(PrivateFilesTest, EachWriteIsANewFileAndNoLinkIsFollowed)
+TEST_F(PrivateFilesTest, WithoutAPrivateRuntimeFolderTheUsersCacheIsUsed)
 {
-    const QString first = files.write(QStringLiteral("laudo.pdf"), "um");
-    const QString second = files.write(QStringLiteral("laudo.pdf"), "dois");
-    EXPECT_EQ(second, folder + QStringLiteral("/laudo (2).pdf"));
-    EXPECT_EQ(read(first), "um");
-    EXPECT_EQ(read(second), "dois");
-
-    // A link planted under the name about to be used: the victim's file stays as it was.
-    const QString victim = tmp.path() + QStringLiteral("/vitima.txt");
-    {
-        QFile v(victim);
-        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
-        v.write("dados da vítima");
+    for (const char *runtime : {"", "relativa"}) {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(files.folder(), cache.path() + QStringLiteral("/maintenance/TESTE")) << runtime;
     }
-    ASSERT_TRUE(QFile::link(victim, folder + QStringLiteral("/nota.txt")));
-    const QString written = files.write(QStringLiteral("nota.txt"), "anexo");
-    EXPECT_EQ(written, folder + QStringLiteral("/nota (2).txt"));
-    EXPECT_EQ(read(victim), QByteArray("dados da vítima"));
-    EXPECT_EQ(read(written), "anexo");
+    // A runtime folder others may write into could hold a folder made by someone else first.
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
+    qputenv("XDG_RUNTIME_DIR", tmp.path().toUtf8());
+    EXPECT_EQ(files.folder(), cache.path() + QStringLiteral("/maintenance/TESTE"));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0700), 0);
+    EXPECT_EQ(files.folder(), folder);
+}
+
+TEST_F(PrivateFilesTest, EachViewIsANewFileUnderItsNameAndNoneIsRefusedForACount)
+{
+    QStringList paths;
+    for (int i = 0; i < 1200; ++i)
+        paths << files.write(QStringLiteral("laudo.pdf"), QByteArray::number(i));
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), 1200);
+    for (int i : {0, 999, 1199}) {
+        expectView(paths[i], QStringLiteral("laudo.pdf"));
+        EXPECT_EQ(read(paths[i]), QByteArray::number(i));
+    }
+    // Given in pieces, the same.
+    const QString pieces = files.write(QStringLiteral("partes.txt"), [](const PrivateFiles::Sink &put) {
+        put("um ", 3);
+        put("dois", 4);
+    });
+    EXPECT_EQ(read(pieces), QByteArray("um dois"));
+    // A failure while the pieces come leaves nothing behind.
+    const int before = int(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    EXPECT_THROW(files.write(QStringLiteral("falha.txt"),
+                             [](const PrivateFiles::Sink &put) {
+                                 put("meio", 4);
+                                 throw Exception(QStringLiteral("lido pela metade"));
+                             }),
+                 Exception);
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), before);
+}
+
+TEST_F(PrivateFilesTest, ViewsOfProgramsThatEndedAreRemovedOthersStay)
+{
+    ASSERT_FALSE(files.folder().isEmpty());
+    // A program that ended (no process can have a number that large).
+    const QString gone = folder + QStringLiteral("/999999999-1");
+    const QString running = folder + QStringLiteral("/%1-1").arg(::getppid());
+    const QString other = folder + QStringLiteral("/notas");
+    for (const QString &d : {gone, running, other}) {
+        ASSERT_TRUE(QDir().mkpath(d));
+        QFile f(d + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString mine = files.write(QStringLiteral("meu.txt"), "x");
+    EXPECT_FALSE(QFile::exists(gone)) << "the ended program's view";
+    EXPECT_TRUE(QFile::exists(running + QStringLiteral("/a.txt"))) << "a running program's view";
+    EXPECT_TRUE(QFile::exists(other + QStringLiteral("/a.txt"))) << "what the program did not make";
+    files.removeEndedViews();
+    EXPECT_TRUE(QFile::exists(mine)) << "this program's own view";
 }
 
 TEST_F(PrivateFilesTest, FolderOpenToOthersOrALinkIsRefused)
@@ -83,7 +138,7 @@ TEST_F(PrivateFilesTest, FolderOpenToOthersOrALinkIsRefused)
     ::chmod(QFile::encodeName(folder).constData(), 0777);
     EXPECT_THROW(files.folder(), Exception);
     EXPECT_THROW(files.write(QStringLiteral("a.txt"), "x"), Exception);
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/a.txt")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
 
     ASSERT_TRUE(QDir().rmdir(folder));
     QTemporaryDir other;

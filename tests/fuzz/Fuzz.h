@@ -51,6 +51,12 @@ public:
         m_i += n;
         return t;
     }
+    QByteArray bytesResto()
+    {
+        const QByteArray b(reinterpret_cast<const char *>(m_d + std::min(m_i, m_n)), qsizetype(m_n - std::min(m_i, m_n)));
+        m_i = m_n;
+        return b;
+    }
     QString resto()
     {
         const QString t = QString::fromUtf8(reinterpret_cast<const char *>(m_d + m_i), qsizetype(m_n - std::min(m_i, m_n)));

@@ -1,6 +1,7 @@
 // The WHERE / ORDER BY markers of list statements: any lines and field name, no
 // crash; an ordering always ends with the marker and its ORDER BY line, keeps one
-// WHERE marker place, and ordering twice by lines gives the same text as once.
+// WHERE marker place, and ordering twice by lines gives the same text as once. The
+// search window's statement split: its parts are pieces of the text, in order.
 #include "Fuzz.h"
 #include "SqlMarkers.h"
 
@@ -25,5 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList texto = SqlMarkers::replaceOrderText(sql, campo, alterna);
     FUZZ_EXIGE(texto.size() >= 2 && texto[texto.size() - 2] == SqlMarkers::OrderBy, "text ordering ends in the marker");
     FUZZ_EXIGE(texto.last().startsWith(QStringLiteral("ORDER BY ") + SqlMarkers::quoted(campo)), "text ordering by the field");
+
+    const SqlMarkers::Partes p = SqlMarkers::separa(sql);
+    FUZZ_EXIGE(sql.startsWith(p.antes), "the part before is the start of the statement");
+    FUZZ_EXIGE(sql.contains(p.condicao) && sql.contains(p.ordem), "condition and ordering are pieces of it");
+    FUZZ_EXIGE(p.antes.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive) < 0, "split at the first where");
+    if (!p.ordem.isEmpty())
+        FUZZ_EXIGE(sql.indexOf(p.ordem) > sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive), "ordering after its words");
     return 0;
 }

@@ -212,6 +212,7 @@ TEST(SettingsTest, EnvironmentFirstThenConfigFile)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("# local settings\n[connection]\nrole_password = ABC123\nuser_name=MANUT\n");
     f.close();
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     qputenv("MAINT_CONFIG", arquivo.toUtf8());
     qunsetenv("MAINT_ROLE_PASSWORD");
     EXPECT_EQ(Settings::rolePassword(), "ABC123");
@@ -220,6 +221,27 @@ TEST(SettingsTest, EnvironmentFirstThenConfigFile)
     qputenv("MAINT_ROLE_PASSWORD", "XYZ");
     EXPECT_EQ(Settings::rolePassword(), "XYZ");
     qunsetenv("MAINT_ROLE_PASSWORD");
+
+    // A file with a password that others may read or change is refused, naming it;
+    // without a password in it, it is read as it is.
+    const QString recusa = QStringLiteral("O arquivo de configuração %1 guarda uma senha e outros usuários podem lê-lo ou "
+                                          "alterá-lo: ele não é usado. Deixe-o só para o seu dono (chmod 600 %1).")
+                               .arg(arquivo);
+    for (const QFile::Permissions p : {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther,
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
+                                       QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup}) {
+        ASSERT_TRUE(f.setPermissions(p));
+        try {
+            Settings::userName();
+            ADD_FAILURE() << "a password file open to others was read";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), recusa);
+        }
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("filter_timeout = 12\nuser_name = MANUT\n");
+    f.close();
+    EXPECT_EQ(Settings::value(QStringLiteral("filter_timeout")), "12");
     qunsetenv("MAINT_CONFIG");
 }
 

@@ -373,6 +373,8 @@ TEST(RotinasTexto, TextoParaHoras)
         // Stop times of 100 hours and more, as the server shows them.
         {"120:00", 5.0}, {"100:30", 100.0 / 24 + 30.0 / 1440}, {"1234:05", 1234.0 / 24 + 5.0 / 1440},
         {"12a:00", 0}, {"120:5", 0},
+        // More digits than a double holds: no hours rather than infinity.
+        {QString(342, QLatin1Char('9')) + ":00", 0},
     };
     for (const auto &c : casos)
         EXPECT_DOUBLE_EQ(TextoParaHoras(c.texto), c.dia) << c.texto.toStdString();

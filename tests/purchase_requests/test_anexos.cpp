@@ -36,7 +36,10 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("temp")));
         ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("origem")));
-        qputenv("TMPDIR", QFile::encodeName(tmp.path() + QStringLiteral("/temp")));
+        // The user's runtime folder: this test's own, closed to others.
+        ASSERT_TRUE(QFile::setPermissions(tmp.path() + QStringLiteral("/temp"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp.path() + QStringLiteral("/temp")));
         TestDatabase::instance().exec(QStringLiteral("delete from vexor_mat.solicitacao_compra_anexos"));
 
         tela = new QWidget;
@@ -56,7 +59,8 @@ protected:
     void TearDown() override
     {
         delete tela;
-        qunsetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qunsetenv("MAINT_ATTACHMENT_MAX_MB");
         FixtureAnexos::TearDown();
     }
 
@@ -344,10 +348,10 @@ TEST_F(Anexos, ViewedFilesStayInThePrivateFolderWhateverNameIsStored)
         ASSERT_TRUE(pagina->Q_Anexos->locate(QStringLiteral("ID_SOLICITACAO_COMPRA_ANEXOS"), {id}));
         clica(pagina->B_VisualizaAnexo);
         ASSERT_FALSE(dialogs->openedFiles().isEmpty());
-        const QString esperado = pasta() + QLatin1Char('/')
-                                 + (*c.arquivo ? QString::fromUtf8(c.arquivo) : QStringLiteral("anexo %1").arg(id));
-        EXPECT_EQ(dialogs->openedFiles().last(), esperado);
-        EXPECT_EQ(le(esperado), conteudo);
+        const QString aberto = dialogs->openedFiles().last();
+        EXPECT_EQ(QFileInfo(aberto).fileName(), *c.arquivo ? QString::fromUtf8(c.arquivo) : QStringLiteral("anexo %1").arg(id));
+        EXPECT_EQ(QFileInfo(QFileInfo(aberto).path()).path(), pasta()) << "a new folder of its own in the private folder";
+        EXPECT_EQ(le(aberto), conteudo);
     }
     // Nothing was written beside the private folder.
     EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
@@ -360,18 +364,25 @@ TEST_F(Anexos, APlantedLinkIsNeverFollowed)
     pagina->carrega(2026, 1);
     const QString alvo = origem(QStringLiteral("alvo.txt"), "original");
 
-    // A link under the attachment's name: the file gets a name of its own.
-    ASSERT_EQ(::symlink(QFile::encodeName(alvo).constData(), QFile::encodeName(pasta() + "/laudo.pdf").constData()), 0);
+    // Links under the names the next views' folders would take: the view goes to a
+    // folder of its own, and nothing is written through them.
+    const QString outra = tmp.path() + QStringLiteral("/origem");
+    for (int n = 1; n <= 300; ++n)
+        ASSERT_EQ(::symlink(QFile::encodeName(outra).constData(),
+                            QFile::encodeName(pasta() + QStringLiteral("/%1-%2").arg(::getpid()).arg(n)).constData()),
+                  0);
     clica(pagina->B_VisualizaAnexo);
     ASSERT_EQ(dialogs->openedFiles().size(), 1);
-    EXPECT_EQ(dialogs->openedFiles().last(), pasta() + QStringLiteral("/laudo (2).pdf"));
-    EXPECT_EQ(le(dialogs->openedFiles().last()), QByteArray("conteúdo do laudo"));
+    const QFileInfo aberto(dialogs->openedFiles().last());
+    EXPECT_EQ(aberto.fileName(), QStringLiteral("laudo.pdf"));
+    EXPECT_FALSE(QFileInfo(aberto.path()).isSymLink());
+    EXPECT_EQ(le(aberto.filePath()), QByteArray("conteúdo do laudo"));
     EXPECT_EQ(le(alvo), QByteArray("original"));
+    EXPECT_FALSE(QFile::exists(outra + QStringLiteral("/laudo.pdf")));
 
     // The private folder itself replaced by a link: refused, reported, nothing opened.
     const QString folder = pasta();
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    const QString outra = tmp.path() + QStringLiteral("/origem");
     ASSERT_EQ(::symlink(QFile::encodeName(outra).constData(), QFile::encodeName(folder).constData()), 0);
     clica(pagina->B_VisualizaAnexo);
     ASSERT_EQ(erros.size(), 1);
@@ -408,6 +419,35 @@ TEST_F(Anexos, TheDesktopsOpenerIsWaitedForAndItsRefusalReported)
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].startsWith(QStringLiteral("O arquivo medição.xyz não pôde ser aberto: "))) << erros[0].toStdString();
     erros.clear();
+}
+
+TEST_F(Anexos, AFileOverTheLimitIsRefusedBeforeItIsRead)
+{
+    qputenv("MAINT_ATTACHMENT_MAX_MB", "1");
+    EXPECT_EQ(ConteudoAnexo::limiteBytes(), 1024 * 1024);
+    const QString grande = origem(QStringLiteral("grande.bin"), QByteArray(1024 * 1024 + 1, 'x'));
+    dialogs->expectOpenFileName(grande);
+    dialogs->expectMessage(Dialogs::Kind::Error,
+                           QStringLiteral("O arquivo %1 tem 1,0 MB e passa do limite de 1,0 MB dos anexos: ele não foi "
+                                          "incluído.")
+                               .arg(grande),
+                           Dialogs::Ok);
+    pagina->Adiciona1->trigger();
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from vexor_mat.solicitacao_compra_anexos")), QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty());
+
+    // Exactly the limit goes in, whole.
+    const QByteArray noLimite(1024 * 1024, 'y');
+    dialogs->expectOpenFileName(origem(QStringLiteral("no limite.bin"), noLimite));
+    pagina->Adiciona1->trigger();
+    EXPECT_EQ(valor(QStringLiteral("select octet_length(anexo) from vexor_mat.solicitacao_compra_anexos")),
+              QString::number(noLimite.size()));
+
+    // Unset, a bad value or zero: the default of 100 MB.
+    for (const char *v : {"", "muito", "0", "-5"}) {
+        qputenv("MAINT_ATTACHMENT_MAX_MB", v);
+        EXPECT_EQ(ConteudoAnexo::limiteBytes(), 100LL * 1024 * 1024) << v;
+    }
 }
 
 TEST_F(Anexos, AFiftyMegabyteFileGoesInAndComesBackByteForByte)

@@ -18,6 +18,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = Dialogs::Kind;
@@ -98,7 +100,7 @@ protected:
     static QString loginsAbertos()
     {
         return TestDatabase::instance().valor(
-            "select count(*) from pg_stat_activity where application_name = 'maintenance-login'");
+            QStringLiteral("select count(*) from pg_stat_activity where usename = '%1'").arg(usuarios().comSenha));
     }
 
     PGconn *conn = nullptr;
@@ -147,6 +149,7 @@ TEST_F(LoginConfirmacao, SenhaErradaFicaNaJanelaESenhaCertaEntra)
         EXPECT_FALSE(janela->loginOk());
         EXPECT_TRUE(janela->Senha->hasFocus());
         EXPECT_EQ(janela->Usuario->text(), u.comSenha) << "the typed user is kept";
+        EXPECT_TRUE(janela->Senha->text().isEmpty()) << "the refused password does not stay in the entry";
         // Enter in the password acts as OK.
         digita(janela->Senha, u.senha);
         QTest::keyClick(janela->Senha, Qt::Key_Return);
@@ -192,6 +195,42 @@ TEST_F(LoginConfirmacao, OServidorDecide)
         dialogs->verifyAllConsumed();
     }
     EXPECT_EQ(loginsAbertos(), "0");
+}
+
+// The second connection is the session's own (its TLS mode, root certificate,
+// options...), with only the user and the password typed.
+TEST_F(LoginConfirmacao, ASegundaConexaoTemOsParametrosDaSessao)
+{
+    const Usuarios &u = usuarios();
+    const QString extra = QStringLiteral(" sslmode=disable sslrootcert=/nao/existe/raiz.crt connect_timeout=7"
+                                         " application_name=anfitriao options='-c work_mem=5MB'");
+    PGconn *sessao = PQconnectdb((TestDatabase::instance().conninfo(u.semSenha) + extra).toUtf8().constData());
+    ASSERT_EQ(PQstatus(sessao), CONNECTION_OK) << PQerrorMessage(sessao);
+    {
+        const ParametrosLogin p(sessao, u.comSenha, QStringLiteral("segredo"));
+        const struct {
+            const char *chave;
+            QByteArray valor;
+        } casos[] = {
+            {"sslmode", "disable"},
+            {"sslrootcert", "/nao/existe/raiz.crt"},
+            {"connect_timeout", "7"},
+            {"application_name", "anfitriao"},
+            {"options", "-c work_mem=5MB"},
+            {"host", PQhost(sessao)},
+            {"port", PQport(sessao)},
+            {"dbname", PQdb(sessao)},
+            {"user", u.comSenha.toUtf8()},
+            {"password", "segredo"},
+        };
+        for (const auto &c : casos)
+            EXPECT_EQ(p.valor(c.chave), c.valor) << c.chave;
+        EXPECT_EQ(std::count(p.chaves.begin(), p.chaves.end(), QByteArray("user")), 1);
+        EXPECT_EQ(std::count(p.chaves.begin(), p.chaves.end(), QByteArray("password")), 1);
+    }
+    EXPECT_TRUE(ProvaLogin(sessao, u.comSenha, u.senha));
+    EXPECT_FALSE(ProvaLogin(sessao, u.comSenha, u.senha + "x"));
+    PQfinish(sessao);
 }
 
 TEST_F(LoginConfirmacao, SenhaVaziaNaoConectaEEscCancela)

@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -251,8 +252,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        // Attachments go to the temporary folder: this test's own.
-        qputenv("TMPDIR", pasta.path().toUtf8());
+        // Attachments go to the user's runtime folder: this test's own.
+        qputenv("XDG_RUNTIME_DIR", pasta.path().toUtf8());
         conn = TestDatabase::instance().connect();
         valorSql(conn, QStringLiteral("select vexor.set_nls_parameters()"));
         valorSql(conn, QStringLiteral("select vexor_pkg_vexor.set_empresa(1)"));
@@ -266,7 +267,7 @@ protected:
         delete lista.data();
         db.reset();
         PQfinish(conn);
-        qunsetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void layout(const QString &texto)
@@ -796,13 +797,12 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
     const QString pastaAnexos = TF_Visualiza_Impressao_OS::PastaAnexos() + QLatin1Char('/');
     EXPECT_EQ(QFileInfo(pastaAnexos).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0)
         << "the folder is the user's alone";
-    // A file of the same name already there (still open in a viewer, say) is left alone.
-    const QByteArray antigo = "conteúdo antigo que era mais comprido do que o novo arquivo";
-    {
-        QFile velho(pastaAnexos + QStringLiteral("manual_compressor.pdf"));
-        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
-        velho.write(antigo);
-    }
+    // Each view is a file of the stored name in a new folder of its own inside the private folder.
+    auto nomeDaVista = [&](const QString &caminho) {
+        const QFileInfo f(caminho);
+        EXPECT_EQ(QFileInfo(f.path()).path() + QLatin1Char('/'), pastaAnexos) << caminho.toStdString();
+        return f.fileName();
+    };
 
     Visualizacao tela, papel;
     dialogs->onModal(QStringLiteral("F_Visualiza_Impressao_OS"), [&](QDialog *d) {
@@ -832,7 +832,8 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
         dialogs->expectMessage(Kind::Information, QStringLiteral("Arquivo não Anexado! Verifique."), Dialogs::Ok);
         esperaVisualizacao(tela, QStringLiteral("anexos_tela.pdf"));
         j->B_Visualiza->click();
-        EXPECT_EQ(dialogs->openedFiles(), QStringList{pastaAnexos + QStringLiteral("manual_compressor (2).pdf")});
+        ASSERT_EQ(dialogs->openedFiles().size(), 1);
+        EXPECT_EQ(nomeDaVista(dialogs->openedFiles()[0]), QStringLiteral("manual_compressor.pdf"));
         EXPECT_TRUE(dialogs->printedFiles().isEmpty());
         EXPECT_TRUE(d->isVisible());
 
@@ -845,8 +846,9 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
             p->done(QDialog::Accepted);
         });
         j->B_Imprime->click();
-        EXPECT_EQ(dialogs->printedFiles(), (QStringList{pastaAnexos + QStringLiteral("manual_compressor (3).pdf"),
-                                                        pastaAnexos + QStringLiteral("esquema eletrico.txt")}));
+        ASSERT_EQ(dialogs->printedFiles().size(), 2);
+        EXPECT_EQ(nomeDaVista(dialogs->printedFiles()[0]), QStringLiteral("manual_compressor.pdf"));
+        EXPECT_EQ(nomeDaVista(dialogs->printedFiles()[1]), QStringLiteral("esquema eletrico.txt"));
         EXPECT_FALSE(d->isVisible());
     });
     w->B_ImprimirOS->click();
@@ -869,18 +871,15 @@ TEST_F(ImpressaoOS, ListaComAnexosAbreJanelaDeAnexos)
         EXPECT_EQ(paginasComNumero(papelPaginas, QStringLiteral("O.S:"), QString::fromLatin1(n)).size(), 1) << n;
     EXPECT_TRUE(papelPaginas.join(QLatin1Char('\n')).contains(QStringLiteral("Lançamento dos Serviços")));
 
-    // The files stay in the temporary folder, with the attachment's content; each view made its own.
-    for (const char *nome : {"manual_compressor (2).pdf", "manual_compressor (3).pdf"}) {
-        QFile manual(pastaAnexos + QString::fromUtf8(nome));
-        ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << nome;
-        EXPECT_EQ(manual.readAll(), QByteArray("%PDF manual do compressor"));
+    // The files stay in the private folder, with the attachment's content; each view made its own.
+    const QStringList vistas = dialogs->openedFiles() + dialogs->printedFiles();
+    EXPECT_EQ(QSet<QString>(vistas.begin(), vistas.end()).size(), 3);
+    const QByteArray conteudos[] = {"%PDF manual do compressor", "%PDF manual do compressor", "L1 L2 L3 - esquema"};
+    for (int i = 0; i < vistas.size(); ++i) {
+        QFile f(vistas[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << vistas[i].toStdString();
+        EXPECT_EQ(f.readAll(), conteudos[i]);
     }
-    QFile velho(pastaAnexos + QStringLiteral("manual_compressor.pdf"));
-    ASSERT_TRUE(velho.open(QIODevice::ReadOnly));
-    EXPECT_EQ(velho.readAll(), antigo);
-    QFile esquema(pastaAnexos + QStringLiteral("esquema eletrico.txt"));
-    ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-    EXPECT_EQ(esquema.readAll(), QByteArray("L1 L2 L3 - esquema"));
 }
 
 // An attachment that cannot be written stops the attachments with the error; the
@@ -890,7 +889,7 @@ TEST_F(ImpressaoOS, AnexoQueNaoPodeSerGravadoInterrompeOsDemais)
 {
     ApagaClausulaIn(1);
     QTemporaryDir alvo;
-    ASSERT_TRUE(QFile::link(alvo.path(), pasta.path() + QStringLiteral("/QUENTARO-") + QString::number(::getuid())));
+    ASSERT_TRUE(QFile::link(alvo.path(), pasta.path() + QStringLiteral("/maintenance-QUENTARO")));
     QStringList erros;
     const Guard::Handler anterior = Guard::handler();
     Guard::setHandler([&](QObject *, std::exception_ptr e) {
@@ -972,6 +971,7 @@ TEST_F(ImpressaoOS, FalhaAoAbrirOuImprimirAnexoEhInformada)
 }
 
 // Only the name of an attachment is used: folders of the machine that attached it are dropped.
+// The list reads names only; the bytes are read when a file is written out.
 TEST_F(ImpressaoOS, AnexoGravadoSoComONomeDoArquivo)
 {
     struct Caso {
@@ -979,13 +979,36 @@ TEST_F(ImpressaoOS, AnexoGravadoSoComONomeDoArquivo)
     };
     for (const Caso &c : {Caso{"C:\\Documentos\\OS\\foto 1.jpg", "foto 1.jpg"}, Caso{"/home/ana/desenho.dwg", "desenho.dwg"},
                           Caso{"..\\..\\etc\\plano.txt", "plano.txt"}, Caso{"leia-me", "leia-me"}}) {
-        const QString caminho = TF_Visualiza_Impressao_OS::GravaAnexo(QString::fromUtf8(c.nome), QByteArray(c.arquivo));
-        EXPECT_EQ(caminho, TF_Visualiza_Impressao_OS::PastaAnexos() + QLatin1Char('/') + QString::fromUtf8(c.arquivo));
+        const QString caminho = TF_Visualiza_Impressao_OS::GravaAnexo(QString::fromUtf8(c.nome), 3);
+        EXPECT_EQ(QFileInfo(caminho).fileName(), QString::fromUtf8(c.arquivo));
+        EXPECT_EQ(QFileInfo(QFileInfo(caminho).path()).path(), TF_Visualiza_Impressao_OS::PastaAnexos());
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.nome;
-        EXPECT_EQ(f.readAll(), QByteArray(c.arquivo));
+        EXPECT_EQ(f.readAll(), QByteArray("L1 L2 L3 - esquema"));
     }
-    EXPECT_THROW(TF_Visualiza_Impressao_OS::GravaAnexo(QStringLiteral("C:\\pasta\\"), "x"), Exception);
+    EXPECT_THROW(TF_Visualiza_Impressao_OS::GravaAnexo(QStringLiteral("C:\\pasta\\"), 3), Exception);
+    // An attachment deleted meanwhile leaves no file behind.
+    EXPECT_THROW(TF_Visualiza_Impressao_OS::GravaAnexo(QStringLiteral("sumiu.txt"), 999), Exception);
+    const QStringList restos = QDir(TF_Visualiza_Impressao_OS::PastaAnexos()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    EXPECT_EQ(restos.size(), 4);
+}
+
+// The attachment list reads no bytes: a file too large for the server to hand out
+// as text still lets the list show and the others be opened.
+TEST_F(ImpressaoOS, ListaDeAnexosNaoLeOsBytes)
+{
+    TF_Visualiza_Impressao_OS janela;
+    janela.OrdemServico = 805;
+    janela.ObjetoIndustria = 705;
+    int colunas = -1;
+    dialogs->onModal(QStringLiteral("F_Visualiza_Impressao_OS"), [&](QDialog *d) {
+        colunas = janela.Q_Anexos->fieldCount();
+        EXPECT_EQ(janela.Q_Anexos->findField(QStringLiteral("ARQUIVO")), nullptr);
+        EXPECT_EQ(janela.grdAnexos->gridModel()->rowCount(), 3);
+        d->close();
+    });
+    janela.ShowModal();
+    EXPECT_GT(colunas, 0);
 }
 
 } // namespace
