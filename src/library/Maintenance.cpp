@@ -8,6 +8,9 @@
 #include "Guard.h"
 #include "InstalaSolicitacaoCompra.h"
 #include "Rotinas.h"
+#include "Settings.h"
+#include "SqlLog.h"
+#include "TraducoesQt.h"
 #include "Translations.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
@@ -54,6 +57,13 @@ void inicia()
     InstalaSolicitacaoCompra();
     // Dates are shown and typed as dd/mm/yyyy everywhere.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Statements slower than the installation's limit go to the log.
+    bool ok = false;
+    const int lento = Settings::value(QStringLiteral("slow_statement_ms")).toInt(&ok);
+    if (ok)
+        SqlLog::setSlowStatementMs(lento);
+    // Qt's dialogs and menus speak the workplace's language, now and after DBSync.
+    TraducoesQt::segueIdioma();
 }
 
 int idiomaDe(const QString &texto)
@@ -132,5 +142,6 @@ extern "C" void LibExit()
     destroy(F_PesquisaGlobal5);
     destroy(F_Erro);
     destroy(DataModule_Library);
+    TraducoesQt::remove();
     Guard::setHandler({});
 }
