@@ -3,8 +3,13 @@
 #include "PgTypes.h"
 #include "Query.h"
 #include "ResultRows.h"
+#include "SqlLog.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
+#include <exception>
 #include <poll.h>
 
 namespace {
@@ -15,6 +20,49 @@ Database::WaitHook &waitHook()
 }
 
 int s_rowsRead = 0;
+int s_slowStatementMs = 500;
+Q_LOGGING_CATEGORY(lcSql, "maintenance.sql")
+
+// The statement being run on this thread, timed, for the log: slow ones and every
+// server error are logged by their program tag and first word, never by their text
+// (a filter may carry the user's words) nor their parameter values.
+class StatementScope {
+public:
+    explicit StatementScope(const QString &sql) : m_sql(sql), m_outer(s_current), m_exceptions(std::uncaught_exceptions())
+    {
+        s_current = this;
+        m_clock.start();
+    }
+    ~StatementScope()
+    {
+        s_current = m_outer;
+        const qint64 ms = m_clock.elapsed();
+        if (std::uncaught_exceptions() == m_exceptions && s_slowStatementMs >= 0 && ms >= s_slowStatementMs)
+            qCInfo(lcSql).noquote() << "slow statement" << label() << ms << "ms";
+    }
+    static void serverError(const QString &sqlState)
+    {
+        if (s_current)
+            qCWarning(lcSql).noquote() << "server error" << (sqlState.isEmpty() ? QStringLiteral("-") : sqlState)
+                                       << s_current->label() << s_current->m_clock.elapsed() << "ms";
+    }
+
+private:
+    QString label() const
+    {
+        static const QRegularExpression tag(QStringLiteral("/\\*\\s*PRG#\\s*(\\d+)\\s*\\*/"));
+        static const QRegularExpression word(QStringLiteral("^\\s*([A-Za-z]+)"));
+        const auto t = tag.match(m_sql);
+        return word.match(m_sql).captured(1).toUpper() + QStringLiteral(" PRG# ") +
+               (t.hasMatch() ? t.captured(1) : QStringLiteral("-"));
+    }
+    const QString &m_sql;
+    StatementScope *m_outer;
+    int m_exceptions;
+    QElapsedTimer m_clock;
+    static thread_local StatementScope *s_current;
+};
+thread_local StatementScope *StatementScope::s_current = nullptr;
 
 QList<Database *> &registry()
 {
@@ -209,6 +257,7 @@ bool Database::inTransaction() const
 void Database::throwConnectionError(const QString &what) const
 {
     const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    StatementScope::serverError(PQstatus(m_conn) == CONNECTION_BAD ? QStringLiteral("08006") : QString());
     if (PQstatus(m_conn) == CONNECTION_BAD)
         throw EDatabaseError(lostMessage, message.simplified(), QStringLiteral("08006"));
     throw EDatabaseError(message.isEmpty() ? what : message);
@@ -242,6 +291,7 @@ void Database::checkResult(PGresult *r) const
         if (state.isEmpty())
             state = QStringLiteral("08006");
     }
+    StatementScope::serverError(state);
     throw EDatabaseError(message, detail, state);
 }
 
@@ -338,6 +388,16 @@ bool Database::hasWaitHook()
     return bool(waitHook());
 }
 
+void SqlLog::setSlowStatementMs(int ms)
+{
+    s_slowStatementMs = ms;
+}
+
+int SqlLog::slowStatementMs()
+{
+    return s_slowStatementMs;
+}
+
 int Database::rowsRead()
 {
     return s_rowsRead;
@@ -350,6 +410,7 @@ ResultPtr Database::exec(const QString &sql, const QVector<Value> &params, const
     if (m_busy)
         throw Exception(QStringLiteral("O banco de dados '%1' ainda está respondendo a outro comando.").arg(m_alias));
     PGconn *c = handle();
+    const StatementScope logged(sql);
     const QVector<Oid> oids = paramOids(sql, params, types);
     const Encoded e(params, oids);
     const QByteArray text = sql.toUtf8();
@@ -451,6 +512,7 @@ ResultRows Database::execRows(const QString &sql, const QVector<Value> &params, 
     if (m_busy)
         throw Exception(QStringLiteral("O banco de dados '%1' ainda está respondendo a outro comando.").arg(m_alias));
     PGconn *c = handle();
+    const StatementScope logged(sql);
     send(c, sql, params, types, binaryResults);
     PQsetSingleRowMode(c);
     ResultRows rows;

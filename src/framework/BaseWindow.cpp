@@ -1,5 +1,6 @@
 #include "BaseWindow.h"
 
+#include "AparenciaLeitura.h"
 #include "DBGrid.h"
 #include "Dialogs.h"
 #include "Guard.h"
@@ -94,6 +95,12 @@ void BaseWindow::keyPressEvent(QKeyEvent *event)
 
 bool BaseWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Read-only text fields get their look when first shown and whenever they change.
+    if ((event->type() == QEvent::Polish || event->type() == QEvent::ReadOnlyChange) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        AparenciaLeitura::aplica(static_cast<QWidget *>(watched));
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);

@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "Guard.h"
+#include "RotinasTela.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,6 +96,7 @@ public:
         case GridColumn::Editor::Date: {
             auto *e = new QDateEdit(parent);
             e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            DigitaSobreDataSelecionada(e);
             return e;
         }
         case GridColumn::Editor::Time: {

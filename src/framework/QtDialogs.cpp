@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -63,6 +64,19 @@ QString QtDialogs::defaultCaption(Kind kind)
     return {};
 }
 
+// A short message makes a narrow box, and the window manager then cuts its title
+// ("Info…ção"): the box is kept wide enough for the title, a bold one, and the
+// title bar's buttons.
+void QtDialogs::cabeTitulo(QMessageBox &box)
+{
+    QFont negrito = box.font();
+    negrito.setBold(true);
+    const int largura = QFontMetrics(negrito).horizontalAdvance(box.windowTitle()) + kFolgaTitulo;
+    if (auto *grade = qobject_cast<QGridLayout *>(box.layout()))
+        grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grade->rowCount(), 0,
+                       1, grade->columnCount());
+}
+
 Dialogs::Button QtDialogs::message(QWidget *parent, Kind kind, const QString &text, int buttons,
                                    const QString &caption)
 {
@@ -87,6 +101,7 @@ Dialogs::Button QtDialogs::message(QWidget *parent, Kind kind, const QString &te
     box.setDefaultButton(static_cast<QPushButton *>(first));
     if (!box.escapeButton() && pressed.size() == 1)
         box.setEscapeButton(first);
+    cabeTitulo(box);
     box.exec();
     return pressed.value(box.clickedButton(), Cancel);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "Dialogs.h"
 
+class QMessageBox;
+
 // The production Dialogs: Qt message boxes with the system's captions and
 // buttons in the active language, Qt file dialogs (the caller asks about
 // replacing a file), the desktop's program to open a file, `lp` to print it.
@@ -18,4 +20,8 @@ public:
     void beep() override;
 
     static QString defaultCaption(Kind kind);
+
+    // Room a message box keeps beside its title for the title bar's icon and buttons.
+    static constexpr int kFolgaTitulo = 140;
+    static void cabeTitulo(QMessageBox &box);
 };

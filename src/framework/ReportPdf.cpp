@@ -6,6 +6,7 @@
 #include "ReportTextPieces.h"
 #include "TrueTypeSubset.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -94,6 +95,7 @@ struct PdfFontProgram {
     QHash<quint32, QString> unicode; // glyph -> the characters it stands for
     std::array<bool, 256> mapped{};  // Latin-1 characters already in `unicode`
     int descriptorId = 0, fileId = 0, toUnicodeId = 0;
+    QByteArray baseFont; // "ABCDEF+LiberationSans-Bold", named when the document ends
 };
 
 // A font program at one size: widths are the advances the layout gives at that
@@ -549,11 +551,40 @@ QByteArray toUnicodeCMap(const PdfFontProgram &p)
     return out;
 }
 
-QByteArray subsetTag(int n)
+// The font's name as PostScript writes it: the family without blanks, then the
+// style ("LiberationSans-Bold"), so readers tell regular and bold apart.
+QByteArray postScriptName(const QRawFont &raw)
 {
+    QByteArray name;
+    for (const QChar c : raw.familyName())
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            name += char(c.unicode());
+    if (name.isEmpty())
+        name = "Font";
+    QByteArray style;
+    if (raw.weight() >= QFont::Bold)
+        style += "Bold";
+    if (raw.style() != QFont::StyleNormal)
+        style += "Italic";
+    return style.isEmpty() ? name : name + '-' + style;
+}
+
+// The six capitals before a subset's name come from the font and the glyphs the
+// subset keeps, so another subset gets another tag; `salt` settles a clash
+// inside one document.
+QByteArray subsetTag(const QByteArray &name, const std::set<quint32> &glyphs, int salt)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(name);
+    for (quint32 g : glyphs) {
+        const quint32 be = qToBigEndian(g);
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&be), sizeof be));
+    }
+    hash.addData(QByteArray::number(salt));
+    const QByteArray digest = hash.result();
     QByteArray tag(6, 'A');
-    for (int i = 5; i >= 0 && n > 0; --i, n /= 26)
-        tag[i] = char('A' + n % 26);
+    for (int i = 0; i < 6; ++i)
+        tag[i] = char('A' + quint8(digest[i]) % 26);
     return tag;
 }
 
@@ -770,6 +801,15 @@ void ReportPdfWriter::addPage(const ReportDocument &doc, const ReportPage &page,
 void ReportPdfWriter::finish(const QString &title, const QString &creator)
 {
     ReportPdfFonts &fonts = *m_fonts;
+    // Each subset's name, unique in the document.
+    std::set<QByteArray> tags;
+    for (auto &pp : fonts.programs) {
+        const QByteArray name = postScriptName(pp->raw);
+        QByteArray tag;
+        for (int salt = 0; !tags.insert(tag = subsetTag(name, pp->glyphs, salt)).second; ++salt) {
+        }
+        pp->baseFont = tag + '+' + name;
+    }
     // Font programs: the subset, its descriptor and the characters of its glyphs.
     for (auto &pp : fonts.programs) {
         PdfFontProgram &p = *pp;
@@ -784,8 +824,7 @@ void ReportPdfWriter::finish(const QString &title, const QString &creator)
         const QByteArray head = p.raw.fontTable("head"), hhea = p.raw.fontTable("hhea");
         const double k = 1000.0 / p.unitsPerEm;
         auto s16 = [&](const QByteArray &t, int at) { return qint16(be16(t, at)) * k; };
-        QByteArray d("<< /Type /FontDescriptor /FontName /" + subsetTag(p.number) + '+' +
-                     p.raw.familyName().remove(QLatin1Char(' ')).toLatin1() + " /Flags 32 /FontBBox [");
+        QByteArray d("<< /Type /FontDescriptor /FontName /" + p.baseFont + " /Flags 32 /FontBBox [");
         for (int at : {36, 38, 40, 42}) {
             num(d, s16(head, at));
             d += ' ';
@@ -810,7 +849,7 @@ void ReportPdfWriter::finish(const QString &title, const QString &creator)
         const PdfFontProgram &p = *f.program;
         if (p.outlines)
             continue;
-        const QByteArray baseName = subsetTag(p.number) + '+' + p.raw.familyName().remove(QLatin1Char(' ')).toLatin1();
+        const QByteArray &baseName = p.baseFont;
         const int cid = newObject();
         f.id = newObject();
         QByteArray w("[");

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 enum class Kind { ReadOnly, Enable, Container, Other };
@@ -70,5 +72,41 @@ QDateEdit *CriaDataFiltro(QWidget *pai, const QString &nome)
     d->setObjectName(nome);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
+    DigitaSobreDataSelecionada(d);
     return d;
+}
+
+namespace {
+class DigitacaoSobreSelecao : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *edit = static_cast<QDateTimeEdit *>(watched);
+        const QString texto = static_cast<QKeyEvent *>(event)->text();
+        const QLineEdit *linha = edit->findChild<QLineEdit *>();
+        const int secaoDoDigito = std::exchange(m_secaoDoDigito, -1);
+        if (texto.isEmpty() || !texto.at(0).isPrint() || !linha)
+            return false;
+        if (texto.at(0).isDigit()) {
+            if (linha->hasSelectedText() && linha->selectedText() == linha->text())
+                edit->setSelectedSection(edit->sectionAt(0));
+            m_secaoDoDigito = edit->currentSectionIndex();
+            return false;
+        }
+        // A separator typed after a part that filled up and moved on by itself:
+        // already where the user wants to be.
+        return secaoDoDigito >= 0 && edit->currentSectionIndex() != secaoDoDigito;
+    }
+
+private:
+    int m_secaoDoDigito = -1; // the part the last digit went into
+};
+}
+
+void DigitaSobreDataSelecionada(QDateTimeEdit *edit)
+{
+    edit->installEventFilter(new DigitacaoSobreSelecao(edit));
 }

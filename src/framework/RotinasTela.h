@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDateEdit;
+class QDateTimeEdit;
 class QWidget;
 class TDBGrid;
 
@@ -34,3 +35,8 @@ QString EscolheArquivoExcel(QWidget *parent = nullptr);
 
 // A date of a list window's filter panel ("dd/mm/yyyy", with its calendar).
 QDateEdit *CriaDataFiltro(QWidget *pai, const QString &nome);
+
+// Typing over the whole date selected (Ctrl+A, then "01/01/2000") starts again at
+// its first part, so the typed date replaces the whole one; Qt's date edit would
+// type into the part the caret was in and keep the others.
+void DigitaSobreDataSelecionada(QDateTimeEdit *edit);

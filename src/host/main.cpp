@@ -36,10 +36,13 @@ QString libraryPath()
     if (!env.isEmpty())
         return env;
     const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString &candidate : {here.filePath("libmaintenance.so"), here.filePath("../library/libmaintenance.so")})
+    // Beside the host in the build tree, or where the package puts it.
+    const QString soname = QStringLiteral(MAINT_LIB_SONAME);
+    for (const QString &candidate : {here.filePath("libmaintenance.so"), here.filePath("../library/libmaintenance.so"),
+                                     here.filePath(QStringLiteral(MAINT_LIB_FROM_BIN "/") + soname)})
         if (QFileInfo::exists(candidate))
             return QFileInfo(candidate).absoluteFilePath();
-    return "libmaintenance.so";
+    return soname;
 }
 
 // Takes a picture of the open workplace, then closes it so the host can finish.
@@ -51,7 +54,8 @@ void scheduleScreenshot(const QString &file)
             w = QApplication::activeWindow();
         if (w) {
             w->grab().save(file);
-            std::printf("maintenance-host: screenshot written to %s\n", qPrintable(file));
+            std::printf("maintenance-host: screenshot of %s written to %s\n", qPrintable(w->objectName()),
+                        qPrintable(file));
             w->close();
         } else {
             std::fprintf(stderr, "maintenance-host: no window to take a picture of\n");

@@ -9,6 +9,9 @@
 #include "InstalaSolicitacaoCompra.h"
 #include "PrivateFiles.h"
 #include "Rotinas.h"
+#include "Settings.h"
+#include "SqlLog.h"
+#include "TraducoesQt.h"
 #include "Translations.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
@@ -55,6 +58,13 @@ void inicia()
     InstalaSolicitacaoCompra();
     // Dates are shown and typed as dd/mm/yyyy everywhere.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Statements slower than the installation's limit go to the log.
+    bool ok = false;
+    const int lento = Settings::value(QStringLiteral("slow_statement_ms")).toInt(&ok);
+    if (ok)
+        SqlLog::setSlowStatementMs(lento);
+    // Qt's dialogs and menus speak the workplace's language, now and after DBSync.
+    TraducoesQt::segueIdioma();
 }
 
 int idiomaDe(const QString &texto)
@@ -139,5 +149,6 @@ extern "C" void LibExit()
     destroy(F_PesquisaGlobal5);
     destroy(F_Erro);
     destroy(DataModule_Library);
+    TraducoesQt::remove();
     Guard::setHandler({});
 }

@@ -14,7 +14,11 @@ QString Settings::configFilePath()
     const QString explicitPath = qEnvironmentVariable("MAINT_CONFIG");
     if (!explicitPath.isEmpty())
         return explicitPath;
-    return QDir::homePath() + QStringLiteral("/.config/maintenance/maintenance.conf");
+    // The desktop's configuration folder, as ./run keeps the demo's passwords there.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/maintenance/maintenance.conf");
 }
 
 namespace {

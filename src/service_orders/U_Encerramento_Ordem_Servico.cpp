@@ -330,6 +330,7 @@ void TF_Encerramento_Ordem_Servico::montaAbas()
     deDataEncerramento->setObjectName(QStringLiteral("deDataEncerramento"));
     deDataEncerramento->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     deDataEncerramento->setCalendarPopup(true);
+    DigitaSobreDataSelecionada(deDataEncerramento);
     baixo->addWidget(deDataEncerramento, 0, 1, Qt::AlignLeft);
     baixo->addWidget(new QLabel(QStringLiteral("Observações"), pnlBaixo), 1, 0, Qt::AlignTop);
     mmObservacao = new TDBMemo(pnlBaixo, QStringLiteral("mmObservacao"));

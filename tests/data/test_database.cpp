@@ -1,4 +1,5 @@
 #include "DataFixture.h"
+#include "SqlLog.h"
 
 namespace {
 class DatabaseTest : public DataFixture {};
@@ -176,5 +177,73 @@ TEST_F(DatabaseTest, CloseDataSetsClosesTheQueriesOfTheConnection)
     { Query c; c.setSqlText("select 3"); c.open(); } // a destroyed query leaves the list
     db->closeDataSets();
     EXPECT_FALSE(a.active());
+}
+
+// What the "maintenance.sql" category received while it lives.
+class LogDeSql {
+public:
+    LogDeSql()
+    {
+        atual = this;
+        anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &ctx, const QString &msg) {
+            if (ctx.category && QByteArray(ctx.category) == "maintenance.sql")
+                atual->linhas << msg;
+        });
+    }
+    ~LogDeSql()
+    {
+        qInstallMessageHandler(anterior);
+        atual = nullptr;
+    }
+    QStringList linhas;
+
+private:
+    static inline LogDeSql *atual = nullptr;
+    QtMessageHandler anterior;
+};
+
+// Slow statements and every server error are logged with their program tag and time;
+// fast ones are not, and neither the statement's values nor its text ever are.
+TEST_F(DatabaseTest, SlowStatementsAndServerErrorsAreLoggedWithTheirTagAndTime)
+{
+    const int antes = SqlLog::slowStatementMs();
+    Query q;
+    q.setSqlText("select /*PRG# 1707*/ pg_sleep(0.05), cast(:segredo as text) as s");
+    q.paramByName("segredo").setValue(QStringLiteral("VALOR-SECRETO"));
+    Query erro;
+    erro.setSqlText("select /*PRG# 4242*/ cast(:numero as integer) from vexor.dual_nao_existe");
+    erro.paramByName("numero").setValue(QStringLiteral("OUTRO-SEGREDO"));
+    struct Caso {
+        int limiteMs;
+        QStringList esperado; // the start of each line, in order
+    } casos[] = {
+        {20, {"slow statement SELECT PRG# 1707 ", "server error 42P01 SELECT PRG# 4242 "}},
+        {60000, {"server error 42P01 SELECT PRG# 4242 "}},
+        {-1, {"server error 42P01 SELECT PRG# 4242 "}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.limiteMs);
+        SqlLog::setSlowStatementMs(c.limiteMs);
+        LogDeSql log;
+        q.open();
+        q.close();
+        EXPECT_THROW(erro.open(), EDatabaseError);
+        ASSERT_EQ(log.linhas.size(), c.esperado.size()) << log.linhas.join('\n').toStdString();
+        for (qsizetype i = 0; i < log.linhas.size(); ++i) {
+            const QString &l = log.linhas[i];
+            EXPECT_TRUE(l.startsWith(c.esperado[i])) << l.toStdString();
+            EXPECT_TRUE(l.endsWith(" ms")) << l.toStdString();
+            EXPECT_FALSE(l.contains("SEGREDO") || l.contains("pg_sleep") || l.contains("dual_nao_existe"))
+                << l.toStdString();
+        }
+    }
+    // The slow one's time is what it took.
+    SqlLog::setSlowStatementMs(0);
+    LogDeSql log;
+    q.open();
+    const QStringList dele = log.linhas.filter("PRG# 1707");
+    ASSERT_EQ(dele.size(), 1) << log.linhas.join('\n').toStdString();
+    EXPECT_GE(dele[0].section(' ', -2, -2).toInt(), 50) << dele[0].toStdString();
+    SqlLog::setSlowStatementMs(antes);
 }
 }

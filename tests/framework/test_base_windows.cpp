@@ -250,6 +250,39 @@ TEST_F(BaseWindowsTest, EscClosesSimpleWindowsThroughTheirMenu)
     }
 }
 
+// Read-only text fields show the window's background, editable ones the entry
+// white, whoever set the state and whenever: before the window shows or after.
+TEST_F(BaseWindowsTest, ReadOnlyFieldsHaveTheReadOnlyLook)
+{
+    TF_Single_Form w;
+    auto *descricao = new QLineEdit(w.clientArea());
+    descricao->setReadOnly(true);
+    auto *codigo = new QLineEdit(w.clientArea());
+    auto *memo = new QPlainTextEdit(w.clientArea());
+    memo->setReadOnly(true);
+    for (QWidget *c : std::initializer_list<QWidget *>{descricao, codigo, memo})
+        w.clientLayout()->addWidget(c);
+    const auto leitura = [](const QWidget *c) {
+        return c->palette().color(QPalette::Base) == c->palette().color(QPalette::Window);
+    };
+    const QColor branco = codigo->palette().color(QPalette::Base);
+    ASSERT_NE(branco, codigo->palette().color(QPalette::Window)) << "the style draws entries on the window colour";
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(leitura(descricao));
+    EXPECT_TRUE(leitura(memo));
+    EXPECT_FALSE(leitura(codigo));
+
+    codigo->setReadOnly(true);
+    descricao->setReadOnly(false);
+    memo->setReadOnly(false);
+    EXPECT_TRUE(leitura(codigo));
+    EXPECT_FALSE(leitura(descricao));
+    EXPECT_EQ(descricao->palette().color(QPalette::Base), branco);
+    EXPECT_FALSE(leitura(memo));
+    w.close();
+}
+
 TEST_F(BaseWindowsTest, FilterDialogTellsOkFromCancel)
 {
     for (const char *botao : {"B_OK", "B_Cancela"}) {

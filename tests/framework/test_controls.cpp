@@ -22,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -659,6 +660,72 @@ TEST_F(ControlsTest, DateEditsTakeEmptyAsNullAndRefuseBadDates)
     EXPECT_TRUE(dia->hasFocus()) << "a bad date keeps the focus";
     EXPECT_EQ(dia->text(), "31/02/2024");
     EXPECT_EQ(value("dia").toDate(), QDate(2024, 1, 15)) << "the field keeps its value";
+}
+
+// Typing over a selected date replaces it, however the date was selected and
+// whether the separators are typed or not.
+TEST_F(ControlsTest, TypingOverASelectedDateReplacesIt)
+{
+    auto *dia = win->add<TDBDateEdit>("DBDateEdit1");
+    auto *quando = win->add<TDBDateTimeEdit>("DBDateTimeEdit1");
+    dia->setDataSource(q.get(), "dia");
+    quando->setDataSource(q.get(), "abertura");
+    q->open();
+    win->show();
+    struct Caso {
+        TDBDateEdit *edit;
+        bool ctrlA; // else the selection entering the edit made
+        const char *digitado, *esperado;
+    } casos[] = {
+        {dia, true, "01/01/2000", "01/01/2000"},
+        {dia, true, "02022001", "02/02/2001"},
+        {dia, false, "03/03/2002", "03/03/2002"},
+        {dia, false, "04042003", "04/04/2003"},
+        {quando, true, "05/05/2004 10:30", "05/05/2004 10:30"},
+        {quando, false, "060620051145", "06/06/2005 11:45"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        // The stored date on a row being browsed: the first key puts it in editing.
+        if (q->state() != DataSetState::Browse)
+            q->cancel();
+        ASSERT_EQ(c.edit->text(), c.edit == dia ? "05/03/2024" : "05/03/2024 10:30");
+        enter(c.edit);
+        if (c.ctrlA)
+            QTest::keyClick(c.edit, Qt::Key_A, Qt::ControlModifier);
+        else
+            c.edit->selectAll();
+        QTest::keyClicks(c.edit, c.digitado);
+        EXPECT_EQ(c.edit->text(), c.esperado);
+        leaveWithTab(c.edit);
+    }
+    EXPECT_EQ(value("abertura").toDateTime(), QDateTime(QDate(2005, 6, 6), QTime(11, 45)));
+
+    // The date filters of the list windows: typing over the whole date starts at its day.
+    auto *filtro = CriaDataFiltro(win->widget.get(), QStringLiteral("DataInicial"));
+    win->layout->addWidget(filtro);
+    filtro->show();
+    struct CasoFiltro {
+        bool ctrlA;
+        const char *digitado;
+        QDate esperada;
+    } filtros[] = {
+        {true, "01/01/2000", QDate(2000, 1, 1)},
+        {true, "02022001", QDate(2001, 2, 2)},
+        {false, "03/04/2002", QDate(2002, 4, 3)},
+        {true, "5/6/2003", QDate(2003, 6, 5)},
+    };
+    for (const CasoFiltro &c : filtros) {
+        SCOPED_TRACE(c.digitado);
+        filtro->setDate(QDate(2026, 12, 18));
+        enter(filtro);
+        if (c.ctrlA)
+            QTest::keyClick(filtro, Qt::Key_A, Qt::ControlModifier);
+        else
+            filtro->selectAll();
+        QTest::keyClicks(filtro, c.digitado);
+        EXPECT_EQ(filtro->date(), c.esperada) << filtro->text().toStdString();
+    }
 }
 
 TEST_F(ControlsTest, LookupComboShowsTheListAndWritesTheKey)

@@ -249,6 +249,21 @@ TEST(QtDialogs, MessageBoxOffersTheAskedButtons)
     EXPECT_EQ(qt.message(nullptr, Dialogs::Kind::Warning, "x", Dialogs::Ok), Dialogs::Ok);
     EXPECT_EQ(caption, "Warning");
     Translations::setLanguage(Translations::Portuguese);
+
+    // A short text still leaves the title whole, in a bold title font, beside the
+    // title bar's buttons.
+    int largura = 0, precisa = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QFont negrito = box->font();
+        negrito.setBold(true);
+        precisa = QFontMetrics(negrito).horizontalAdvance(box->windowTitle()) + QtDialogs::kFolgaTitulo;
+        largura = box->width();
+        box->escapeButton()->click();
+    });
+    qt.message(nullptr, Dialogs::Kind::Information, "Ok.", Dialogs::Ok, "Informação de ordens encerradas");
+    EXPECT_GE(largura, precisa);
 }
 
 TEST(Translations, LanguageTableAndFollowers)

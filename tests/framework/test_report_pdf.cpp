@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QSet>
 #include <QTextLayout>
 #include <map>
 
@@ -24,6 +26,7 @@ struct Palavra {
 // Words of a page as pdftotext -bbox reads them, in the order of the page.
 QList<Palavra> palavrasPdf(const QString &arquivo, int pagina = 1)
 {
+    EXPECT_TRUE(pdfIntegro(arquivo));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(pagina),
                                           QStringLiteral("-l"), QString::number(pagina), arquivo, QStringLiteral("-")});
@@ -39,6 +42,23 @@ QList<Palavra> palavrasPdf(const QString &arquivo, int pagina = 1)
         out.append({t, m.captured(1).toDouble(), m.captured(2).toDouble()});
     }
     return out;
+}
+
+// The embedded fonts as pdffonts lists them (embedded, subset, with a ToUnicode
+// map: a font without one of these is reported by its whole line).
+QStringList fontesPdf(const QString &arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {arquivo});
+    p.waitForFinished(60000);
+    QStringList nomes;
+    const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &l : linhas.mid(2))
+        if (!l.trimmed().isEmpty()) {
+            EXPECT_TRUE(l.contains(QRegularExpression(QStringLiteral("\\byes\\s+yes\\s+yes\\b")))) << l.toStdString();
+            nomes << l.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        }
+    return nomes;
 }
 
 // Where the report's layout puts the start of each word of a one-line text in
@@ -130,18 +150,29 @@ TEST_F(ReportPdfTest, EveryWordStandsWhereTheLayoutPutsIt)
             EXPECT_NEAR(palavras[i].x, (Report::mm(10) + e.x[i]) * 0.75, 0.01) << palavras[i].texto.toStdString();
     }
 
-    QProcess fontes;
-    fontes.start(QStringLiteral("pdffonts"), {pdf});
-    fontes.waitForFinished(60000);
-    const QStringList linhasFontes = QString::fromUtf8(fontes.readAllStandardOutput()).split(QLatin1Char('\n'));
-    int embutidas = 0;
-    for (const QString &l : linhasFontes.mid(2))
-        if (!l.trimmed().isEmpty()) {
-            // Embedded, a subset, with the characters of its glyphs.
-            EXPECT_TRUE(l.contains(QRegularExpression(QStringLiteral("\\byes\\s+yes\\s+yes\\b")))) << l.toStdString();
-            ++embutidas;
-        }
-    EXPECT_GE(embutidas, 3);
+    // Embedded, each a subset, with the characters of its glyphs; every subset has
+    // a name of its own, Arial is the metric-compatible Liberation Sans, and bold
+    // says so in its name.
+    // (A subset used at several sizes is listed once per size, under one name.)
+    const QStringList fontesDoc = fontesPdf(pdf);
+    EXPECT_GE(fontesDoc.size(), 3);
+    QHash<QString, QSet<QString>> porEtiqueta;
+    for (const QString &f : fontesDoc)
+        porEtiqueta[f.left(6)].insert(f.mid(7));
+    for (auto it = porEtiqueta.cbegin(); it != porEtiqueta.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << " names two subsets";
+    EXPECT_TRUE(fontesDoc.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans$"))))
+        << fontesDoc.join(' ').toStdString();
+    EXPECT_TRUE(fontesDoc.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans-Bold$"))))
+        << fontesDoc.join(' ').toStdString();
+    // Another document with other glyphs of the same font: other subsets, other tags.
+    Report outro;
+    outro.addBand(ReportBand::Kind::Title, QStringLiteral("Titulo"), 100)
+        ->addLabel(QStringLiteral("L"), {10, 10, 300, 20}, QStringLiteral("Somente isto"));
+    const QString pdf2 = arquivo(QStringLiteral("outro.pdf"));
+    outro.exportPdf(pdf2);
+    for (const QString &f : fontesPdf(pdf2))
+        EXPECT_FALSE(fontesDoc.contains(f)) << f.toStdString();
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     info.waitForFinished(60000);

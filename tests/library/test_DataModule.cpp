@@ -245,4 +245,28 @@ TEST(SettingsTest, EnvironmentFirstThenConfigFile)
     qunsetenv("MAINT_CONFIG");
 }
 
+// Without MAINT_CONFIG the file is the desktop's: $XDG_CONFIG_HOME, else ~/.config;
+// a relative XDG_CONFIG_HOME is ignored, as the desktop rules say.
+TEST(SettingsTest, ConfigFileFollowsXdgConfigHome)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("maintenance"));
+    QFile f(dir.filePath("maintenance/maintenance.conf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("user_name = DO_XDG\n");
+    f.close();
+    qunsetenv("MAINT_CONFIG");
+    qunsetenv("MAINT_USER_NAME");
+    const QByteArray antes = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    EXPECT_EQ(Settings::configFilePath(), dir.filePath("maintenance/maintenance.conf"));
+    EXPECT_EQ(Settings::userName(), "DO_XDG");
+    qputenv("XDG_CONFIG_HOME", "relativa");
+    EXPECT_EQ(Settings::configFilePath(), QDir::homePath() + "/.config/maintenance/maintenance.conf");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Settings::configFilePath(), QDir::homePath() + "/.config/maintenance/maintenance.conf");
+    if (!antes.isEmpty())
+        qputenv("XDG_CONFIG_HOME", antes);
+}
+
 } // namespace
