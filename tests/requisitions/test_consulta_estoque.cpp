@@ -257,10 +257,11 @@ TEST_F(ConsultaEstoque, GraficoDaDistribuicaoEImpressaoEmPaisagem)
 // slice: the pie's shares stay those of the stock there is.
 TEST_F(ConsultaEstoque, EstoqueNegativoFicaComFatiaVazia)
 {
-    valorSql(conn, QStringLiteral("begin"));
-    valorSql(conn, QStringLiteral("insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (5002, 2)"));
-    valorSql(conn, QStringLiteral("insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado,"
-                                  " data_saldo, operacao, especie, quantidade) values (5002, 2, '2024-02-01', 'S', 'REQ', 5)"));
+    // Stock records and movements belong to the stock module: written as the superuser.
+    TestDatabase::instance().exec(QStringLiteral(
+        "insert into vexor_mat.estoque (codigo_material, codigo_almoxarifado) values (5002, 2);"
+        "insert into vexor_mat.conta_corrente_estoque (codigo_material, codigo_almoxarifado,"
+        " data_saldo, operacao, especie, quantidade) values (5002, 2, '2024-02-01', 'S', 'REQ', 5)"));
     TF_Consulta_Estoque w;
     w.ConsultaMaterial(5002);
     ASSERT_EQ(w.DBGrid1->gridModel()->rowCount(), 2);
@@ -271,7 +272,9 @@ TEST_F(ConsultaEstoque, EstoqueNegativoFicaComFatiaVazia)
     EXPECT_EQ(g.Series1->slices()[1]->value(), 0);
     EXPECT_DOUBLE_EQ(g.Series1->slices()[0]->percentage(), 1.0);
     EXPECT_EQ(g.DBChart1->chart()->legend()->markers().size(), 2);
-    valorSql(conn, QStringLiteral("rollback"));
+    TestDatabase::instance().exec(QStringLiteral(
+        "delete from vexor_mat.conta_corrente_estoque where codigo_material = 5002 and codigo_almoxarifado = 2;"
+        "delete from vexor_mat.estoque where codigo_material = 5002 and codigo_almoxarifado = 2"));
 }
 
 // Opened without a material (a requisition without items): empty, no chart.

@@ -41,7 +41,9 @@ protected:
           on conflict do nothing;
           insert into vexor_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)
           values (9201, 'Central', 91), (9202, 'Manutenção', 91), (9203, 'Filial', 92);
-          create role "%1" login in role vexor_user;)")
+          create role "%1" login in role vexor_user;
+          -- A user of the stock module, which books the movements.
+          grant insert, update, delete on vexor_mat.conta_corrente_estoque to "%1";)")
                                           .arg(usuario()));
     }
 

@@ -428,6 +428,27 @@ TEST_F(LimitesServidorTest, AnyTwoWritingPathsOnOneMaterialNeitherDeadlockNorOve
     EXPECT_EQ(corridas, 28 * rodadas);
 }
 
+// Another module's change of a row the order list names: a change of nothing the
+// list shows touches no list row; a rename reaches the rows.
+TEST_F(LimitesServidorTest, OtherModulesUpdatesTouchListRowsOnlyWhenTheyChangeWhatTheListShows)
+{
+    TestDatabase::instance().exec(QStringLiteral(
+        "insert into vexor_man.ordem_servico (sequencial_ordem_servico, numero_ordem_servico, descricao_ordem_servico,"
+        " codigo_empresa) values (901, 901, 'TROCA DE ROLAMENTO', 1) on conflict do nothing"));
+    const QString linha = QStringLiteral("select xmin::text || ' ' || razao_social_empresa from "
+                                         "vexor_man.ordem_servico_lista where sequencial_ordem_servico = 901");
+    const QString antes = valor(linha);
+    TestDatabase::instance().exec(
+        QStringLiteral("update vexor_fis.empresa set telefone = telefone where codigo_empresa = 1"));
+    EXPECT_EQ(valor(linha).toStdString(), antes.toStdString());
+    TestDatabase::instance().exec(
+        QStringLiteral("update vexor_fis.empresa set razao_social = 'ALFA METAIS' where codigo_empresa = 1"));
+    EXPECT_TRUE(valor(linha).endsWith(QLatin1String(" ALFA METAIS"))) << valor(linha).toStdString();
+    TestDatabase::instance().exec(QStringLiteral(
+        "update vexor_fis.empresa set razao_social = 'METALÚRGICA ALFA LTDA' where codigo_empresa = 1;"
+        "delete from vexor_man.ordem_servico where sequencial_ordem_servico = 901"));
+}
+
 // Least privilege -----------------------------------------------------------------------------
 
 TEST_F(LimitesServidorTest, SuiteUsersWriteOnlyWhatTheWindowsWrite)

@@ -105,8 +105,11 @@ TEST_F(PesquisaMaterial, EscolheMaterialComOAlmoxarifadoDeMaisEstoqueDisponivel)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         valorSql(conn, QStringLiteral("begin"));
-        if (c.sql)
-            valorSql(conn, qstrcmp(c.sql, "reserva") == 0 ? sqlReserva(60) : QString::fromUtf8(c.sql));
+        // A reservation is the suite user's own item; the stock record is the stock module's.
+        if (c.sql && qstrcmp(c.sql, "reserva") == 0)
+            valorSql(conn, sqlReserva(60));
+        else if (c.sql)
+            TestDatabase::instance().exec(QString::fromUtf8(c.sql));
         TF_PesquisaMaterial d;
         d.CodigoEmpresa = 1;
         const Value v = abre(d, [&](TF_PesquisaMaterial *p) {
@@ -132,6 +135,7 @@ TEST_F(PesquisaMaterial, EscolheMaterialComOAlmoxarifadoDeMaisEstoqueDisponivel)
         EXPECT_EQ(d.QuantidadeMaterial, c.quantidade);
         EXPECT_FALSE(d.EstoqueVazio());
         valorSql(conn, QStringLiteral("rollback"));
+        TestDatabase::instance().exec(QStringLiteral("update vexor_mat.estoque set ativo = 1"));
     }
 }
 
@@ -265,11 +269,11 @@ TEST_F(PesquisaMaterial, QuantidadeDisponivelArredondadaAoParNasMetades)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.disponivel);
         // 40 in stock: an issue leaves what the case needs.
-        valorSql(conn, QStringLiteral("begin"));
-        valorSql(conn, QStringLiteral("insert into vexor_mat.conta_corrente_estoque (codigo_material,"
-                                                " codigo_almoxarifado, data_saldo, operacao, especie, quantidade)"
-                                                " values (5002, 1, '2024-02-01', 'S', 'REQ', 40 - %1)")
-                                     .arg(QString::fromUtf8(c.disponivel)));
+        // The issue is the stock module's: written as the superuser, taken back below.
+        TestDatabase::instance().exec(QStringLiteral("insert into vexor_mat.conta_corrente_estoque (codigo_material,"
+                                                     " codigo_almoxarifado, data_saldo, operacao, especie, quantidade)"
+                                                     " values (5002, 1, '2024-02-01', 'S', 'REQ', 40 - %1)")
+                                          .arg(QString::fromUtf8(c.disponivel)));
         TF_PesquisaMaterial d;
         abre(d, [&](TF_PesquisaMaterial *p) {
             procura(p, QStringLiteral("graxa"));
@@ -278,7 +282,8 @@ TEST_F(PesquisaMaterial, QuantidadeDisponivelArredondadaAoParNasMetades)
         });
         EXPECT_EQ(d.QuantidadeMaterial, c.quantidade);
         EXPECT_EQ(d.CodigoAlmoxarifado, QStringLiteral("1"));
-        valorSql(conn, QStringLiteral("rollback"));
+        TestDatabase::instance().exec(QStringLiteral("delete from vexor_mat.conta_corrente_estoque where"
+                                                     " codigo_material = 5002 and data_saldo = '2024-02-01'"));
     }
     // Figures no int holds stay within its range.
     EXPECT_EQ(TF_PesquisaMaterial::QuantidadeInteira(1e12), std::numeric_limits<int>::max());
