@@ -486,11 +486,11 @@ TEST_F(Detalhe, AClosedServiceOrderIsRefusedOnSavingAndTheFieldsPageIsShown)
     qlonglong numero = 0;
     cria(6001, 1, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
         numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
-        entrega(QDate::currentDate().addDays(3));
-        digita(d->DBEdit13, QStringLiteral("1"));
         d->AdrockDBRadioGroup1->button(1)->click();
         s->expectMessage(Kind::Error, invalida, Dialogs::Ok);
         digita(d->edtOrdemServico, QStringLiteral("802"));
+        entrega(QDate::currentDate().addDays(3));
+        digita(d->DBEdit13, QStringLiteral("1"));
         // Saved from the attachments' page: refused, and the order's entry is shown with the focus.
         d->PageControl1->setCurrentWidget(d->TabAnexos);
         s->expectMessage(Kind::Error, invalida, Dialogs::Ok);
