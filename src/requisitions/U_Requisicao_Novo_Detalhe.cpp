@@ -296,7 +296,7 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
                    QStringLiteral(" WHERE EF.ATIVO_INATIVO = 'A'"), QStringLiteral("UNION"),
                    QStringLiteral("SELECT substr(E.DESCRICAO,1,40), E.CODIGO_BEM, ''"),
                    QStringLiteral("  FROM VEXOR_FIS.BEM E JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.ID_BEM = E.ID_BEM"),
-                   QStringLiteral(" )WHERE \"Descrição\" like :wordsearch order by 1")},
+                   QStringLiteral(" ) T WHERE \"Descrição\" like :wordsearch order by 1")},
                   2);
     };
     Guard::connect(btnBem, &QToolButton::clicked, this, [pesquisaBem](bool) { pesquisaBem(); });
