@@ -233,8 +233,6 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
     b_pesquisaOrdemServicoManutencaoIndustrial = botaoDe("b_pesquisaOrdemServicoManutencaoIndustrial");
     SpeedButton6 = botaoDe("SpeedButton6");
     btnBem = botaoDe("btnBem");
-    // The integration document shares the asset's F3 search.
-    edtDocumentoIntegracao->setSearchButton(btnBem);
     PnlOrdemServicoManutencaoIndustrial = paineis.value(QStringLiteral("PnlOrdemServicoManutencaoIndustrial"));
     PnlOrdemServicoFrotas = paineis.value(QStringLiteral("PnlOrdemServicoFrotas"));
     PainelCliente = paineis.value(QStringLiteral("PainelCliente"));
@@ -291,7 +289,7 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
                                  "FROM VEXOR_FIN.Cliente order by Razao_social "),
                   1, 2);
     });
-    Guard::connect(btnBem, &QToolButton::clicked, this, [this](bool) {
+    auto pesquisaBem = [this] {
         pesquisa1(edtBem,
                   {QStringLiteral(" SELECT /*PRG# 5049*/ * "), QStringLiteral("   FROM ( "),
                    QStringLiteral("SELECT substr(E.DESCRICAO,1,40) \"Descrição\", E.CODIGO_BEM \"Código\", EF.NUMERO_PLACA \"Placa\""),
@@ -299,9 +297,16 @@ void TF_Requisicao_Novo_Detalhe::montaCabecalho(QWidget *area)
                    QStringLiteral(" WHERE EF.ATIVO_INATIVO = 'A'"), QStringLiteral("UNION"),
                    QStringLiteral("SELECT substr(E.DESCRICAO,1,40), E.CODIGO_BEM, ''"),
                    QStringLiteral("  FROM VEXOR_FIS.BEM E JOIN VEXOR_MAN.OBJETO_INDUSTRIA OI ON OI.ID_BEM = E.ID_BEM"),
-                   QStringLiteral(" )WHERE \"Descrição\" like :wordsearch order by 1")},
+                   QStringLiteral(" ) T WHERE \"Descrição\" like :wordsearch order by 1")},
                   2);
-    });
+    };
+    Guard::connect(btnBem, &QToolButton::clicked, this, [pesquisaBem](bool) { pesquisaBem(); });
+    // The integration document shares the asset's F3 search, whether or not the asset's panel is shown.
+    auto *f3 = new QAction(edtDocumentoIntegracao);
+    f3->setShortcut(QKeySequence(Qt::Key_F3));
+    f3->setShortcutContext(Qt::WidgetShortcut);
+    edtDocumentoIntegracao->addAction(f3);
+    Guard::connect(f3, &QAction::triggered, this, [pesquisaBem](bool) { pesquisaBem(); });
 }
 
 void TF_Requisicao_Novo_Detalhe::montaItens(QWidget *area)

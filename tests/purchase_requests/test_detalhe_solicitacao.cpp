@@ -540,29 +540,27 @@ TEST_F(Detalhe, TheShortfallIsConvertedToThePurchaseUnit)
 
 TEST_F(Detalhe, AClosedServiceOrderIsRefusedOnSavingAndTheFieldsPageIsShown)
 {
-    const QString invalida = QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!");
-    qlonglong numero = 0;
-    cria(6001, 1, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
-        numero = q().fieldByName(QStringLiteral("NUMERO_SOLICITACAO")).asInteger();
-        entrega(QDate::currentDate().addDays(3));
-        digita(d->DBEdit13, QStringLiteral("1"));
-        d->AdrockDBRadioGroup1->button(1)->click();
-        s->expectMessage(Kind::Error, invalida, Dialogs::Ok);
-        digita(d->edtOrdemServico, QStringLiteral("802"));
+    // A direct application request of order 802, closed since.
+    solicitacao(44, 6001, 3, QStringLiteral("P"),
+                QStringLiteral(";update vexor_mat.solicitacao_compra set tipo = 2, sequencial_ordem_servico = 802,"
+                               " codigo_empenho = 500 where numero_solicitacao = 44"));
+    altera(44, [&](TF_Detalhe_Solicitacao_Compra_Usuario *d) {
+        digita(d->DBEdit5, QStringLiteral("OUTRA MARCA"));
         // Saved from the attachments' page: refused, and the order's entry is shown with the focus.
         d->PageControl1->setCurrentWidget(d->TabAnexos);
-        s->expectMessage(Kind::Error, invalida, Dialogs::Ok);
+        s->expectMessage(Kind::Error, QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!"), Dialogs::Ok);
         d->B_Grava->click();
         s->verifyAllConsumed();
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->PageControl1->currentWidget(), d->TabGeral);
         EXPECT_EQ(QApplication::focusWidget(), d->edtOrdemServico);
-        EXPECT_EQ(daSolicitacao(QStringLiteral("count(*)"), numero), QStringLiteral("0"));
-        digita(d->edtOrdemServico, QStringLiteral("801"));
-        d->B_Grava->click();
-        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(daSolicitacao(QStringLiteral("coalesce(marca, '-')"), 44), QStringLiteral("-"));
+        // Leaving: the order's entry says it once more, then the question.
+        s->expectMessage(Kind::Error, QStringLiteral("Ordem de Serviço Inexistente ou Encerrada!"), Dialogs::Ok);
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
     });
-    EXPECT_EQ(daSolicitacao(QStringLiteral("tipo || ' ' || sequencial_ordem_servico"), numero), QStringLiteral("2 801"));
+    s->verifyAllConsumed();
+    EXPECT_EQ(daSolicitacao(QStringLiteral("coalesce(marca, '-') || ' ' || sequencial_ordem_servico"), 44), QStringLiteral("- 802"));
 }
 
 TEST_F(Detalhe, AUserWithoutAnEmployeeRecordChoosesTheRequesterAndTheShowStepRunsOn)

@@ -583,10 +583,14 @@ TEST_F(JanelaItem, FuncionarioEscolhidoVaiAoCabecalhoSoComOItem)
         noItem(d->SpeedButton3, [&](Janela *j) {
             j->Edit1->setFocus();
             j->Edit1->selectAll();
-            QTest::keyClicks(j->Edit1, QStringLiteral("11"));
+            QTest::keyClicks(j->Edit1, QStringLiteral("12"));
             j->DBEdit1->setFocus();
-            EXPECT_EQ(j->Label6->text(), QStringLiteral("SUBORDINADO"));
-            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("1"), QStringLiteral("4"));
+            EXPECT_EQ(j->Label6->text(), QStringLiteral("OUTRO"));
+            // The employee brings his cost object; the user takes one of his own.
+            digita(j->DBEdit1, QStringLiteral("5003"), j->DBEdit3);
+            digita(j->DBEdit3, QStringLiteral("1"), j->DBEdit5);
+            digita(j->DBEdit5, QStringLiteral("302"), j->DBEdit2);
+            digita(j->DBEdit2, QStringLiteral("4"), j->DBEdit11);
             // Abandoned: nothing reaches the header.
             s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No, Dialogs::Yes | Dialogs::No | Dialogs::Cancel);
             j->B_Sair->click();
@@ -595,15 +599,19 @@ TEST_F(JanelaItem, FuncionarioEscolhidoVaiAoCabecalhoSoComOItem)
         noItem(d->SpeedButton3, [&](Janela *j) {
             j->Edit1->setFocus();
             j->Edit1->selectAll();
-            QTest::keyClicks(j->Edit1, QStringLiteral("11"));
+            QTest::keyClicks(j->Edit1, QStringLiteral("12"));
             j->DBEdit1->setFocus();
-            preenche(j, QStringLiteral("5003"), QStringLiteral("302"), QStringLiteral("1"), QStringLiteral("4"));
+            // The employee brings his cost object; the user takes one of his own.
+            digita(j->DBEdit1, QStringLiteral("5003"), j->DBEdit3);
+            digita(j->DBEdit3, QStringLiteral("1"), j->DBEdit5);
+            digita(j->DBEdit5, QStringLiteral("302"), j->DBEdit2);
+            digita(j->DBEdit2, QStringLiteral("4"), j->DBEdit11);
             j->B_Grava->click();
             EXPECT_FALSE(j->isVisible());
         });
     });
     EXPECT_EQ(itens(800), QStringLiteral("1"));
-    EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("11"));
+    EXPECT_EQ(daRequisicao(800, QStringLiteral("codigo_funcionario")), QStringLiteral("12"));
 }
 
 // ---- bad input -------------------------------------------------------------------------------

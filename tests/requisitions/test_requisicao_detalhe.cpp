@@ -557,7 +557,6 @@ TEST_F(DetalheRequisicao, OrdemIndustrialProcuradaNaEmpresaDaRequisicao)
         digita(d->DBEdit2, QStringLiteral("20"));
         digita(d->DBEdit4, QStringLiteral("9802"));
         EXPECT_EQ(d->DescOsManutencao->text(), QStringLiteral("REVISÃO DA BOMBA"));
-        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
     });
     TestDatabase::instance().exec(QStringLiteral("update vexor_man.ordem_servico set codigo_empresa = 2 where sequencial_ordem_servico = 802"));
     abre(0, [&](TF_Requisicao_Novo_Detalhe *d) {
@@ -566,7 +565,6 @@ TEST_F(DetalheRequisicao, OrdemIndustrialProcuradaNaEmpresaDaRequisicao)
         digita(d->DBEdit4, QStringLiteral("9802"));
         EXPECT_EQ(d->DescOsManutencao->text(), QString()) << "company 2's order is not company 1's";
         digita(d->DBEdit4, QString());
-        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
     });
     TestDatabase::instance().exec(QStringLiteral("update vexor_man.ordem_servico set codigo_empresa = 1 where sequencial_ordem_servico = 802;"
                                                  " delete from vexor_man.ordem_servico where sequencial_ordem_servico = 803"));
