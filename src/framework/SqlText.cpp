@@ -14,6 +14,12 @@ QString literal(const QString &text)
 {
     QString s = text;
     s.replace(QLatin1Char('\''), QLatin1String("''"));
+    // A backslash would end a plain literal early where the server reads backslash
+    // escapes (standard_conforming_strings off): E'...' reads the same either way.
+    if (s.contains(QLatin1Char('\\'))) {
+        s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        return QStringLiteral("E'") + s + QLatin1Char('\'');
+    }
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 

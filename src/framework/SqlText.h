@@ -15,7 +15,8 @@ class Query;
 // the statement runs as one read-only SELECT.
 namespace SqlText {
 
-// 'text' with every apostrophe doubled.
+// 'text' with every apostrophe doubled; E'text' with backslashes doubled too when it
+// has any, so the server reads it the same whatever its standard_conforming_strings.
 QString literal(const QString &text);
 // "name" with every double quote doubled.
 QString identifier(const QString &name);

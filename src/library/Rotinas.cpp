@@ -125,7 +125,8 @@ QImage ImagemLogotipo(const QByteArray &bytes)
         return {};
     leitor.setAllocationLimit(64);
     QImage imagem;
-    if (!leitor.read(&imagem))
+    // The picture read may be larger than its header said (a GIF's frame and screen).
+    if (!leitor.read(&imagem) || imagem.width() > MaxLado || imagem.height() > MaxLado)
         return {};
     return imagem;
 }

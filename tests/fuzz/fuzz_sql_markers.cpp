@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_EXIGE(sql.startsWith(p.antes), "the part before is the start of the statement");
     FUZZ_EXIGE(sql.contains(p.condicao) && sql.contains(p.ordem), "condition and ordering are pieces of it");
     FUZZ_EXIGE(p.antes.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive) < 0, "split at the first where");
-    if (!p.ordem.isEmpty())
-        FUZZ_EXIGE(sql.indexOf(p.ordem) > sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive), "ordering after its words");
+    if (const qsizetype o = sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive); o >= 0)
+        FUZZ_EXIGE(sql.mid(o + 9).startsWith(p.ordem), "the ordering is what follows its words");
     return 0;
 }

@@ -187,10 +187,12 @@ TEST_F(Anexos, AddingSavesTheRequestFirstAndStoresTheFileUnderItsOwnName)
     EXPECT_TRUE(g->gridModel()->isChecked(0, g->columnOfField(QStringLiteral("ENVIAR_FORNECEDOR"))));
     EXPECT_TRUE(g->editing());
 
-    // Viewed back from the private temporary folder under the same name.
+    // Viewed back from the private folder under the same name, in a folder of its own.
     clica(pagina->B_VisualizaAnexo);
     ASSERT_EQ(dialogs->openedFiles().size(), 1);
-    EXPECT_EQ(dialogs->openedFiles().last(), pasta() + QStringLiteral("/orçamento.pdf"));
+    const QFileInfo aberto(dialogs->openedFiles().last());
+    EXPECT_EQ(aberto.fileName(), QStringLiteral("orçamento.pdf"));
+    EXPECT_EQ(QFileInfo(aberto.path()).path(), pasta());
     EXPECT_EQ(le(dialogs->openedFiles().last()), bytes);
 }
 
