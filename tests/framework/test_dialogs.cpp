@@ -10,9 +10,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -161,6 +164,29 @@ TEST(ScriptedDialogs, DrivesModalWindowsByName)
     s.onModal("F_Teste", [](QDialog *w) { w->reject(); }, -1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Dialogs::instance().execModal(&dialog), QDialog::Rejected);
+    s.verifyAllConsumed();
+}
+
+// With pictures asked for, a label or button too narrow for its text fails the test.
+TEST(ScriptedDialogs, PicturesOfModalWindowsFailOnCutTexts)
+{
+    auto &s = ScriptedDialogs::install();
+    QTemporaryDir pasta;
+    qputenv("MAINT_TEST_SHOTS", pasta.path().toUtf8());
+    QDialog dialog;
+    dialog.setObjectName("F_Teste");
+    auto *legenda = new QLabel(QStringLiteral("Solicitação de compra"), &dialog);
+    legenda->setObjectName("lbSolicitacao");
+    legenda->setGeometry(10, 10, 400, 20);
+    auto *botao = new QPushButton(QStringLiteral("&Confirma"), &dialog);
+    botao->setGeometry(10, 40, 200, 26);
+    dialog.resize(420, 80);
+    s.onModal("F_Teste", [](QDialog *w) { w->close(); }, 2);
+    Dialogs::instance().execModal(&dialog);
+    EXPECT_TRUE(QFile::exists(pasta.filePath("F_Teste.png")));
+    legenda->setGeometry(10, 10, 40, 20);
+    EXPECT_NONFATAL_FAILURE(Dialogs::instance().execModal(&dialog), "text cut in F_Teste: lbSolicitacao");
+    qunsetenv("MAINT_TEST_SHOTS");
     s.verifyAllConsumed();
 }
 

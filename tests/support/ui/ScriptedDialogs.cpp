@@ -2,10 +2,12 @@
 
 #include "Errors.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,27 @@ namespace {
 std::string s(const QString &q)
 {
     return q.toStdString();
+}
+
+// Labels and buttons of a window whose text does not fit their control: the
+// control is narrower than its text needs in its font (its size hint).
+QStringList textosCortados(QWidget *janela)
+{
+    QStringList cortados;
+    const auto confere = [&](QWidget *w, const QString &texto) {
+        if (texto.trimmed().isEmpty() || !w->isVisible() || w->width() + 1 >= w->sizeHint().width())
+            return;
+        cortados << QStringLiteral("%1 \"%2\" (%3 of %4 px)")
+                        .arg(w->objectName(), texto)
+                        .arg(w->width())
+                        .arg(w->sizeHint().width());
+    };
+    for (QLabel *l : janela->findChildren<QLabel *>())
+        if (!l->wordWrap() && l->pixmap().isNull())
+            confere(l, l->text());
+    for (QAbstractButton *b : janela->findChildren<QAbstractButton *>())
+        confere(b, b->text());
+    return cortados;
 }
 }
 
@@ -147,6 +170,9 @@ int ScriptedDialogs::execModal(QDialog *window)
         QApplication::processEvents();
         QDir().mkpath(pasta);
         window->grab().save(pasta + QLatin1Char('/') + name + QStringLiteral(".png"));
+        // What the picture shows must be readable: no label or button cuts its text.
+        for (const QString &cortado : textosCortados(window))
+            ADD_FAILURE() << "text cut in " << s(name) << ": " << s(cortado);
     }
     script(window);
     int result = QDialog::Rejected;
