@@ -454,6 +454,7 @@ TEST_F(DetalheRequisicao, AprovarNaoVoltaAQuantidadeAlteradaPorOutroUsuario)
         d->SpeedButton2->click(); // no "Item Aprovado!"
         EXPECT_EQ(erros, QStringList{Conflito});
         erros.clear();
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
     });
     EXPECT_EQ(doItem(820, 5001, QStringLiteral("quantidade_requisitada")).toDouble(), 9);
     EXPECT_EQ(doItem(820, 5001, QStringLiteral("quantidade_aprovada")).toDouble(), 0);
