@@ -110,7 +110,7 @@ SqlWrite SqlWrite::parse(const QString &sql)
     static const QRegularExpression parameter(QStringLiteral("^:([A-Za-z_][A-Za-z0-9_]*)$"));
     for (const auto &[s, e] : pieces) {
         const qsizetype eq = masked.indexOf(u'=', s);
-        if (eq < 0 || eq >= e) {
+        if (eq < 0 || eq >= e || masked.mid(s, eq - s).trimmed().startsWith(u'(')) {
             out.sets.clear(); // `(a, b) = (...)` or something else: no column list to guard
             return out;
         }

@@ -440,6 +440,7 @@ TEST_F(DetalheRequisicao, GravarItemNaoApagaAprovacaoDeOutroUsuario)
     });
     EXPECT_EQ(doItem(810, 5001, QStringLiteral("quantidade_aprovada")), QStringLiteral("4.00000"));
     EXPECT_EQ(doItem(810, 5001, QStringLiteral("quantidade_digitada")).toDouble(), 4);
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.grupo_usuario set autoriza_requisicao = 1"));
 }
 
 // "&Aprovar" on a row read before the requester raised its quantity.
@@ -447,6 +448,7 @@ TEST_F(DetalheRequisicao, AprovarNaoVoltaAQuantidadeAlteradaPorOutroUsuario)
 {
     insere({{820, QStringLiteral("POSTGRES"), 1, QStringLiteral("null"), false, 21, QStringLiteral("null"), 1}});
     itensValidos();
+    TestDatabase::instance().exec(QStringLiteral("update vexor_mat.grupo_usuario set autoriza_requisicao = 1"));
     abre(820, [&](TF_Requisicao_Novo_Detalhe *d) {
         selecionaItem(5001);
         TestDatabase::instance().exec(QStringLiteral("update vexor_mat.item_requisicao set quantidade_digitada = 9,"
@@ -454,6 +456,7 @@ TEST_F(DetalheRequisicao, AprovarNaoVoltaAQuantidadeAlteradaPorOutroUsuario)
         d->SpeedButton2->click(); // no "Item Aprovado!"
         EXPECT_EQ(erros, QStringList{Conflito});
         erros.clear();
+        s->expectMessage(Kind::Confirmation, Alterados, Dialogs::No);
     });
     EXPECT_EQ(doItem(820, 5001, QStringLiteral("quantidade_requisitada")).toDouble(), 9);
     EXPECT_EQ(doItem(820, 5001, QStringLiteral("quantidade_aprovada")).toDouble(), 0);
