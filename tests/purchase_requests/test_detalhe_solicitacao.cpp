@@ -515,6 +515,8 @@ TEST_F(Detalhe, ARefusedSaveLeavesNoApprovalBehind)
     });
     EXPECT_EQ(daSolicitacao(QStringLiteral("codigo_material || ' ' || aprovado || ' ' || coalesce(autorizante, '-')"), numero),
               QStringLiteral("6002 P -"));
+}
+
 // ---- the purchase unit, the service order, requester 0, locks, the refused field's page ----------------
 
 TEST_F(Detalhe, TheShortfallIsConvertedToThePurchaseUnit)

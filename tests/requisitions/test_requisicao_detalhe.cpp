@@ -479,6 +479,8 @@ TEST_F(DetalheRequisicao, ItemAprovadoDepoisDaLeituraNaoEExcluidoPeloRequisitant
         d->SpeedButton5->click();
     });
     EXPECT_EQ(doItem(830, 5001, QStringLiteral("count(*)")), QStringLiteral("1"));
+}
+
 // ---- leaving, the printed number, the integration document, the item grid ----------------------
 
 TEST_F(DetalheRequisicao, RequisicaoAtendidaEAprovadaSempreDeixaSairPorSairOuEsc)
