@@ -96,8 +96,13 @@ std::optional<Recusa> AprovacaoRequisicao::aprovaItem(const Requisicao &r, const
     pedida->paramByName(QStringLiteral("numero")).setAsInteger(r.numero.toLongLong());
     pedida->paramByName(QStringLiteral("material")).setAsInteger(item.material.toLongLong());
     pedida->open();
-    const double requisitada = pedida->isEmpty() ? 0 : pedida->field(0).asFloat();
+    // Gone or changed since the approver read it: refused as such, not measured.
+    if (pedida->isEmpty())
+        throw registroExcluido();
+    const double requisitada = pedida->field(0).asFloat();
     pedida->close();
+    if (!item.requisitada.isNull() && requisitada != item.requisitada.toDouble())
+        throw registroAlterado();
     // An approval holds no more than the item reserves: the requested quantity.
     if (quantidade > requisitada)
         return Recusa{Dialogs::Kind::Error, quantidadeAcimaDaRequisitada(quantidade, requisitada),

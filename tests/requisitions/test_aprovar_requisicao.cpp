@@ -399,7 +399,7 @@ TEST_F(Aprovacao, DoisAprovadoresNaoEstouramACota)
     AprovacaoRequisicao outro;
     outro.setDatabaseName(QStringLiteral("Data_Base_2"));
     AprovacaoRequisicao::Requisicao r2{2026, 2, 1, 12};
-    AprovacaoRequisicao::Item i2{5002, 1, true, 4.0, 0.0};
+    AprovacaoRequisicao::Item i2{5002, 1, true, Value(), 4.0, 0.0};
 
     TF_Aprovar_Requisicao_Novo *w = abre(1);
     linha(5002);

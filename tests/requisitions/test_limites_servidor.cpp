@@ -308,6 +308,8 @@ const QList<Passo> &caminhos()
              i.objetoCusto = qlonglong(55);
              i.almoxarifado = qlonglong(1);
              i.controlaCota = true;
+             i.requisitada = 3.0; // as the approver read the item
+             i.aprovada = 0.0;
              if (a.aprovaItem(req(12), i, 3, QStringLiteral("APROVADOR")))
                  throw Abort();
          }},
