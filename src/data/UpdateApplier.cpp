@@ -94,7 +94,6 @@ void UpdateApplier::readModify()
                 throw Exception(QStringLiteral("%1 grava a coluna %2 sem um campo lido com que compará-la.")
                                     .arg(m_update.objectName(), a.column));
             g.stored = a.column;
-            g.written = parameter ? a.expression : QStringLiteral("(%1)").arg(a.expression);
         }
         if (!identifier.match(m_rows.column(g.field).name).hasMatch())
             throw Exception(QStringLiteral("%1: o campo '%2' não pode ser comparado pelo nome.")
@@ -181,8 +180,9 @@ const UpdateApplier::Statement &UpdateApplier::guarded(RowOp op, int overlay)
                         conditions << QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(g.stored, old);
                     continue;
                 }
-                conditions << QStringLiteral("(%1 IS NOT DISTINCT FROM %2 OR %1 IS NOT DISTINCT FROM %3)")
-                                  .arg(g.stored, old, g.written);
+                // Still as read: a value another user stored meanwhile refuses the save,
+                // even one equal to what this save writes (two raises of 4 to 5 are one lost).
+                conditions << QStringLiteral("%1 IS NOT DISTINCT FROM %2").arg(g.stored, old);
             }
             text = w.head + QStringLiteral(" (") + w.condition + u')';
             if (!conditions.isEmpty())

@@ -34,9 +34,9 @@ public:
 
 private:
     // One column the modify writes: its stored value (or expression over the row),
-    // the field holding what was read, and what this save writes there.
+    // and the field holding what was read.
     struct Guard {
-        QString column, stored, written;
+        QString column, stored;
         int field = -1;
         bool whenChanged = false; // kept as stored while the field is unchanged
     };

@@ -377,8 +377,9 @@ TEST_F(ConflictCheck, WhatASaveMayOverwrite)
     const std::vector<Caso> casos = {
         {"B changed a column A writes unchanged", [](User &b) { b.set(1, "valor", 11.0); },
          [](User &a) { a.set(1, "nome", QStringLiteral("A")); }, true, "um 11.00"},
+        // Two raises of one figure to the same value are two edits, one of them lost.
         {"both wrote the same value", [](User &b) { b.set(1, "valor", 12.0); },
-         [](User &a) { a.set(1, "valor", 12.0); }, false, "um 12.00"},
+         [](User &a) { a.set(1, "valor", 12.0); }, true, "um 12.00"},
         {"A posted the row unchanged: nothing to write",
          [](User &b) { b.set(1, "valor", 13.0); },
          [](User &a) { a.set(1, "nome", QStringLiteral("um")); }, false, "um 13.00"},
