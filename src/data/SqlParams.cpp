@@ -80,7 +80,35 @@ qsizetype skipDollarQuote(const QString &s, qsizetype i)
     const qsizetype end = s.indexOf(tag, j + 1);
     return end < 0 ? n : end + tag.size();
 }
+
+// The end of the literal, quoted name, comment or dollar quote that starts at i, or i
+// when none starts there; `name` tells a quoted name apart.
+qsizetype skipNonCode(const QString &text, qsizetype i, bool &name)
+{
+    const qsizetype n = text.size();
+    const QChar c = text[i];
+    const QChar next = i + 1 < n ? text[i + 1] : QChar();
+    name = false;
+    if (c == u'\'') {
+        const bool escaped = i > 0 && (text[i - 1] == u'E' || text[i - 1] == u'e')
+            && (i < 2 || !isIdentChar(text[i - 2]));
+        return skipLiteral(text, i, escaped);
+    }
+    if (c == u'"') {
+        name = true;
+        return skipQuotedIdent(text, i);
+    }
+    if (c == u'-' && next == u'-') {
+        const qsizetype eol = text.indexOf(u'\n', i);
+        return eol < 0 ? n : eol;
+    }
+    if (c == u'/' && next == u'*')
+        return skipBlockComment(text, i);
+    if (c == u'$')
+        return skipDollarQuote(text, i);
+    return i;
 }
+} // namespace
 
 SqlParams SqlParams::parse(const QString &text)
 {
@@ -93,23 +121,15 @@ SqlParams SqlParams::parse(const QString &text)
         i = end;
     };
     while (i < n) {
+        bool quotedName = false;
+        const qsizetype end = skipNonCode(text, i, quotedName);
+        if (end > i) {
+            copyTo(end);
+            continue;
+        }
         const QChar c = text[i];
         const QChar next = i + 1 < n ? text[i + 1] : QChar();
-        if (c == u'\'') {
-            const bool escaped = i > 0 && (text[i - 1] == u'E' || text[i - 1] == u'e')
-                && (i < 2 || !isIdentChar(text[i - 2]));
-            copyTo(skipLiteral(text, i, escaped));
-        } else if (c == u'"') {
-            copyTo(skipQuotedIdent(text, i));
-        } else if (c == u'-' && next == u'-') {
-            const qsizetype eol = text.indexOf(u'\n', i);
-            copyTo(eol < 0 ? n : eol);
-        } else if (c == u'/' && next == u'*') {
-            copyTo(skipBlockComment(text, i));
-        } else if (c == u'$') {
-            const qsizetype end = skipDollarQuote(text, i);
-            copyTo(end == i ? i + 1 : end);
-        } else if (c == u':' && (next == u':' || next == u'=')) {
+        if (c == u':' && (next == u':' || next == u'=')) {
             copyTo(i + 2);
         } else if (c == u':' && (isIdentStart(next) || (next.isDigit() && (i == 0 || !isIdentChar(text[i - 1]))))) {
             // Names may be numbers too (":1"), as the suite's statements use them;
@@ -144,28 +164,12 @@ QString maskSql(const QString &text)
         i = end;
     };
     while (i < n) {
-        const QChar c = text[i];
-        const QChar next = i + 1 < n ? text[i + 1] : QChar();
-        if (c == u'\'') {
-            const bool escaped = i > 0 && (text[i - 1] == u'E' || text[i - 1] == u'e')
-                && (i < 2 || !isIdentChar(text[i - 2]));
-            blank(skipLiteral(text, i, escaped));
-        } else if (c == u'"') {
-            blank(skipQuotedIdent(text, i), u'x'); // still a name, never a keyword
-        } else if (c == u'-' && next == u'-') {
-            const qsizetype eol = text.indexOf(u'\n', i);
-            blank(eol < 0 ? n : eol);
-        } else if (c == u'/' && next == u'*') {
-            blank(skipBlockComment(text, i));
-        } else if (c == u'$') {
-            const qsizetype end = skipDollarQuote(text, i);
-            if (end == i)
-                ++i;
-            else
-                blank(end);
-        } else {
+        bool quotedName = false;
+        const qsizetype end = skipNonCode(text, i, quotedName);
+        if (end > i)
+            blank(end, quotedName ? u'x' : u' '); // a quoted name is still a name, never a keyword
+        else
             ++i;
-        }
     }
     return out;
 }
