@@ -212,20 +212,8 @@ int concorrentes(const Servidor &s, const QString &programa, bool solicitacoes, 
     for (const QString &e : exemplos)
         std::printf("  failure: %s\n", e.toUtf8().constData());
     std::fflush(stdout);
-    if (caidos || total != sessoes * edicoes)
-        return 1;
-    if (semGuarda) {
-        if (perdidos == 0) {
-            std::printf("  INVARIANT BROKEN: the control run lost nothing, so the run could not fail\n");
-            return 1;
-        }
-        return 0;
-    }
-    if (perdidos != 0 || falhas != 0) {
-        std::printf("  INVARIANT BROKEN: lost updates, or saves refused without the conflict message\n");
-        return 1;
-    }
-    return 0;
+    return vereditoEditores(semGuarda, caidos || total != sessoes * edicoes, perdidos, perdidos != 0 || falhas != 0,
+                            "lost updates, or saves refused without the conflict message");
 }
 
 } // namespace Stress

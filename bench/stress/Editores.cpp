@@ -158,20 +158,9 @@ int editores(const Servidor &s, const QString &programa, int sessoes, int edicoe
     for (const QString &e : exemplos)
         std::printf("  failure: %s\n", e.toUtf8().constData());
     std::fflush(stdout);
-    if (caidos || total != sessoes * edicoes)
-        return 1;
-    if (semChecagem) {
-        if (perdidos == 0) {
-            std::printf("  INVARIANT BROKEN: the control run lost nothing, so the run could not fail\n");
-            return 1;
-        }
-        return 0;
-    }
-    if (perdidos != 0 || repetidos != 0 || falhas != 0) {
-        std::printf("  INVARIANT BROKEN: lost or doubled updates, or saves refused without the conflict message\n");
-        return 1;
-    }
-    return 0;
+    return vereditoEditores(semChecagem, caidos || total != sessoes * edicoes, perdidos,
+                            perdidos != 0 || repetidos != 0 || falhas != 0,
+                            "lost or doubled updates, or saves refused without the conflict message");
 }
 
 } // namespace Stress

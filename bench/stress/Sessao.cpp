@@ -264,4 +264,20 @@ Derrubador::~Derrubador()
     espera();
 }
 
+int vereditoEditores(bool controle, bool incompleto, int perdidos, bool quebrou, const char *oQue)
+{
+    if (incompleto)
+        return 1;
+    if (controle) {
+        if (perdidos != 0)
+            return 0;
+        std::printf("  INVARIANT BROKEN: the control run lost nothing, so the run could not fail\n");
+        return 1;
+    }
+    if (!quebrou)
+        return 0;
+    std::printf("  INVARIANT BROKEN: %s\n", oQue);
+    return 1;
+}
+
 } // namespace Stress

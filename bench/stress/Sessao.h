@@ -93,4 +93,9 @@ private:
 // A message the user can read: says something, and not the generic fallbacks.
 bool legivel(const QString &mensagem);
 
+// The verdict of a run of concurrent editors (0 held, 1 broke): an edit left
+// unaccounted fails it; a control run must lose updates, or the run could not
+// fail; a guarded run fails on `quebrou`, saying `oQue`.
+int vereditoEditores(bool controle, bool incompleto, int perdidos, bool quebrou, const char *oQue);
+
 } // namespace Stress
