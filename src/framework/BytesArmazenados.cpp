@@ -9,11 +9,12 @@
 namespace BytesArmazenados {
 
 void le(const QString &tabela, const QString &coluna, const QString &chave, qlonglong id,
-        const Destino &grava)
+        const Destino &grava, const QString &tag)
 {
     Query fatia(nullptr, QStringLiteral("Q_ConteudoAnexo"));
     fatia.setBinaryResults(true);
-    fatia.setSql({QStringLiteral("select octet_length(a.%1)::bigint tamanho,").arg(coluna),
+    fatia.setSql({QStringLiteral("select %1octet_length(a.%2)::bigint tamanho,")
+                      .arg(tag.isEmpty() ? QString() : tag + u' ', coluna),
                   QStringLiteral("       substring(a.%1 from :inicio for :tamanho) fatia").arg(coluna),
                   QStringLiteral("  from %1 a").arg(tabela),
                   QStringLiteral(" where a.%1 = :id").arg(chave)});

@@ -282,7 +282,7 @@ qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QSt
     });
     // Each slice goes to the end of the stored value; the row is seen whole or not at all.
     Query acrescenta(nullptr, QStringLiteral("Q_AcrescentaAnexo"));
-    acrescenta.setSql({QStringLiteral("update VEXOR_MAT.SOLICITACAO_COMPRA_ANEXOS set anexo = anexo || :fatia"),
+    acrescenta.setSql({QStringLiteral("update /*PRG #1598*/ VEXOR_MAT.SOLICITACAO_COMPRA_ANEXOS set anexo = anexo || :fatia"),
                        QStringLiteral(" where id_solicitacao_compra_anexos = :id")});
     const qlonglong id = qlonglong(ProximoSequencial(QStringLiteral("VEXOR_MAT.SQ_SOLICITACAO_COMPRA_ANEXOS")));
     insere.paramByName(QStringLiteral("id")).setAsInteger(id);
@@ -291,7 +291,6 @@ qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QSt
     insere.paramByName(QStringLiteral("nome_arquivo")).setAsString(nomeArquivo);
     acrescenta.paramByName(QStringLiteral("id")).setAsInteger(id);
 
-    const qint64 limite = limiteBytes();
     RecordTransaction transacao(*insere.database());
     insere.execSql();
     QByteArray fatia;
@@ -317,5 +316,6 @@ qlonglong ConteudoAnexo::insere(const Value &ano, const Value &numero, const QSt
 void ConteudoAnexo::le(const Value &id, const std::function<void(const char *data, qsizetype size)> &grava)
 {
     BytesArmazenados::le(QStringLiteral("vexor_mat.solicitacao_compra_anexos"), QStringLiteral("anexo"),
-                         QStringLiteral("id_solicitacao_compra_anexos"), id.toLongLong(), grava);
+                         QStringLiteral("id_solicitacao_compra_anexos"), id.toLongLong(), grava,
+                         QStringLiteral("/*PRG #1598*/"));
 }
